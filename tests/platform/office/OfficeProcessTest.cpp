@@ -1,0 +1,276 @@
+// The office process: started on first use, reused, restarted after a
+// crash, ended without leftovers, and reported when it cannot start.
+#include "platform/office/Calc.h"
+#include "platform/office/Excel.h"
+#include "platform/office/OOo.h"
+#include "platform/office/Office.h"
+#include "platform/office/OfficeError.h"
+#include "platform/office/TextDocument.h"
+
+#include "OfficeFixtures.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QThread>
+#include <QFile>
+#include <QUrl>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/types.h>
+
+using namespace office;
+
+namespace {
+
+struct GroupMember {
+    pid_t pid;
+    char state;
+};
+
+std::vector<GroupMember> groupMembers(long long group)
+{
+    std::vector<GroupMember> out;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& e : entries) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(e));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields.at(2).toLongLong() == group)
+            out.push_back({pid_t(e.toInt()), fields.at(0).isEmpty() ? '?' : fields.at(0).at(0)});
+    }
+    return out;
+}
+
+// Whether a process of the group still runs (helpers the office started
+// and left to the system may linger as zombies for a moment).
+bool groupAlive(long long group)
+{
+    for (const GroupMember& m : groupMembers(group))
+        if (m.state != 'Z')
+            return true;
+    return false;
+}
+
+// A crash of the office: the office process dies, its start program ends.
+void crashOffice(long long group)
+{
+    for (const GroupMember& m : groupMembers(group))
+        if (m.pid != group && m.state != 'Z')
+            ::kill(m.pid, SIGKILL);
+}
+
+} // namespace
+
+TEST(OfficeProcess, StartsHeadlessWithItsOwnProfileAndIsReused)
+{
+    Office& o = Office::instance();
+    EXPECT_TRUE(o.headless());  // the test main asks for it
+    o.ensureRunning();
+    EXPECT_TRUE(o.isRunning());
+    EXPECT_TRUE(QFileInfo(o.profileFolder()).absoluteFilePath().startsWith(QFileInfo(o.dataFolder()).absoluteFilePath()));
+    EXPECT_TRUE(QFileInfo::exists(o.profileFolder() + QStringLiteral("/user/registrymodifications.xcu")));
+    const int starts = o.startCount();
+    EXPECT_FALSE(o.ensureRunning());  // running: nothing started
+    Application::attach().addWorkbook().close();
+    EXPECT_EQ(o.startCount(), starts);
+}
+
+TEST(OfficeProcess, ACrashedOfficeIsStartedAgainOnTheNextUse)
+{
+    Office& o = Office::instance();
+    o.ensureRunning();
+    Application app = Application::attach();
+    Workbook book = app.addWorkbook();
+    // Lock files next to documents the office held: one of ours (a crashed
+    // office leaves it; it would make saving there fail), one of another
+    // office.
+    testsupport::TempFolder folder;
+    book.saveAs(folder.file(QStringLiteral("наш.ods")));
+    auto writeLock = [&](const QString& name, const QString& profile) {
+        QFile lock(folder.file(QStringLiteral(".~lock.") + name + QLatin1Char('#')));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(QStringLiteral(",root,host,10.12.2026 12:00,%1;").arg(QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded)).toUtf8());
+    };
+    writeLock(QStringLiteral("наш.ods"), QFileInfo(o.profileFolder()).absoluteFilePath());
+    QFile::copy(folder.file(QStringLiteral("наш.ods")), folder.file(QStringLiteral("чужой.ods")));
+    CalcDocument::load(folder.file(QStringLiteral("чужой.ods")), true);
+    writeLock(QStringLiteral("чужой.ods"), QStringLiteral("/home/user/.config/libreoffice/4"));
+    const long long group = o.processGroup();
+    ASSERT_GT(group, 0);
+    const int starts = o.startCount();
+
+    crashOffice(group);
+    // The open workbook went with the office; using it tells so.
+    try {
+        book.sheet(1).cells(1, 1).setValue(1);
+        book.sheet(1).flush();
+        FAIL() << "no error from a dead office";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::ConnectionLost);
+        EXPECT_EQ(e.number(), errConnectionLost);
+    }
+    EXPECT_FALSE(o.isRunning());
+    // The next use starts a new office.
+    Workbook again = Application::attach().addWorkbook();
+    again.sheet(1).cells(1, 1).setValue(QStringLiteral("снова"));
+    EXPECT_EQ(again.sheet(1).cells(1, 1).value().toString(), QStringLiteral("снова"));
+    EXPECT_EQ(o.startCount(), starts + 1);
+    EXPECT_FALSE(groupAlive(group));
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral(".~lock.наш.ods#"))));
+    EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral(".~lock.чужой.ods#"))));
+    again.saveAs(folder.file(QStringLiteral("наш.ods")));
+    again.close();
+}
+
+TEST(OfficeProcess, EndsWithoutLeavingAProcessOrLockFiles)
+{
+    Office& o = Office::instance();
+    testsupport::TempFolder folder;
+    Workbook book = Application::attach().addWorkbook();
+    book.sheet(1).cells(1, 1).setValue(1);
+    book.saveAs(folder.file(QStringLiteral("открыт.ods")));  // left open on purpose
+    const long long group = o.processGroup();
+    ASSERT_TRUE(groupAlive(group));
+
+    o.shutdown();
+    EXPECT_FALSE(o.isRunning());
+    EXPECT_FALSE(groupAlive(group));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("открыт.ods")});
+    EXPECT_FALSE(QFileInfo::exists(o.profileFolder() + QStringLiteral("/.lock")));
+}
+
+TEST(OfficeProcess, AMissingOfficeGivesTheNotStartedMessage)
+{
+    Office& o = Office::instance();
+    o.shutdown();
+    const QString program = o.program();
+    o.setProgram(QStringLiteral("/nonexistent/office/soffice"));
+
+    try {
+        Application::attach();
+        FAIL() << "an office was started";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::NotStarted);
+        EXPECT_EQ(e.number(), 429);
+        EXPECT_TRUE(e.description().startsWith(Error::descriptionOf(ErrorKind::NotStarted)));
+    }
+
+    testsupport::MessageRecorder messages;
+    testsupport::TempFolder folder;
+    QString path = folder.file(QStringLiteral("нет такого.odt"));
+    OpenDocumentInOOo(path);
+    ASSERT_EQ(messages.count(), 1);
+    // The office is asked for before the file is looked at.
+    EXPECT_TRUE(messages.texts().first().startsWith(OOoNotStartedMessage(QString()) + QStringLiteral(" Ошибка: 429 ")));
+    EXPECT_EQ(messages.messages().front().icon(), ui::Information);
+
+    o.setProgram(program);
+    EXPECT_TRUE(o.ensureRunning());
+}
+
+TEST(OfficeProcess, AnOfficeThatShowsADocumentIsNotEnded)
+{
+    Office& o = Office::instance();
+    o.ensureRunning();
+    CalcDocument shown = CalcDocument::createNew(false);
+    CalcDocument hidden = CalcDocument::createNew(true);
+    EXPECT_FALSE(o.quitIfIdle());
+    EXPECT_TRUE(o.isRunning());
+    shown.sheet(0).cell(0, 0).setString(QStringLiteral("на месте"));
+    EXPECT_EQ(shown.sheet(0).cell(0, 0).string(), QStringLiteral("на месте"));
+    shown.dispose();
+    EXPECT_TRUE(o.quitIfIdle());
+    EXPECT_FALSE(o.isRunning());
+}
+
+TEST(OfficeProcess, DocumentsLeftForTheUserOutliveTheRunAndTheOfficeIsReused)
+{
+    Office& o = Office::instance();
+    o.shutdown();
+    o.ensureRunning();
+    const long long group = o.processGroup();
+    CalcDocument shown = CalcDocument::createNew(false);
+    shown.sheet(0).cell(0, 0).setString(QStringLiteral("для пользователя"));
+    shown.sheet(0).flush();
+    CalcDocument::createNew(true);  // a hidden one is closed at the end
+    // The end of a run as it goes for a user (the office itself stays
+    // headless here: there is no screen).
+    o.setHeadless(false);
+    o.shutdown();
+    EXPECT_FALSE(o.isRunning());
+    EXPECT_TRUE(groupAlive(group));
+
+    // The next run finds it and works with it; it did not start one.
+    const int starts = o.startCount();
+    EXPECT_FALSE(o.ensureRunning());
+    EXPECT_EQ(o.startCount(), starts);
+    EXPECT_EQ(o.processGroup(), 0);
+    EXPECT_EQ(officetest::openDocumentCount(), 1);
+
+    o.setHeadless(true);
+    o.shutdown();
+    EXPECT_FALSE(groupAlive(group));
+}
+
+TEST(OfficeProcess, AWindowThatStartedTheOfficeEndsIt)
+{
+    Office& o = Office::instance();
+    o.shutdown();
+    TextDocument doc = TextDocument::createNew(true);
+    EXPECT_TRUE(doc.startedOffice());
+    doc.close();
+    EXPECT_TRUE(doc.quitOfficeIfStarted());
+    EXPECT_FALSE(o.isRunning());
+
+    // An office that was already running is left running.
+    o.ensureRunning();
+    TextDocument other = TextDocument::createNew(true);
+    EXPECT_FALSE(other.startedOffice());
+    other.close();
+    EXPECT_FALSE(other.quitOfficeIfStarted());
+    EXPECT_TRUE(o.isRunning());
+}
+
+TEST(OfficeProcess, AHeadlessOfficeEndsWhenTheProgramIsKilled)
+{
+    if (qEnvironmentVariableIsSet("KALVETA_TEST_KILLED_PROGRAM")) {
+        // The program that gets killed: it starts an office, tells which,
+        // and dies without a chance to end it.
+        Office& o = Office::instance();
+        o.ensureRunning();
+        std::printf("office %lld %s\n", o.processGroup(), qPrintable(o.dataFolder()));
+        std::fflush(stdout);
+        ::raise(SIGKILL);
+    }
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KALVETA_TEST_KILLED_PROGRAM"), QStringLiteral("1"));
+    program.setProcessEnvironment(env);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=OfficeProcess.AHeadlessOfficeEndsWhenTheProgramIsKilled")});
+    ASSERT_TRUE(program.waitForFinished(120000));
+    const QStringList said = QString::fromLocal8Bit(program.readAllStandardOutput())
+                                 .split(QLatin1Char('\n'))
+                                 .filter(QStringLiteral("office "));
+    ASSERT_EQ(said.size(), 1);
+    const QStringList parts = said.first().trimmed().split(QLatin1Char(' '));
+    const long long group = parts.value(1).toLongLong();
+    ASSERT_GT(group, 0);
+    bool ended = false;
+    for (int i = 0; i < 100 && !ended; ++i) {
+        ended = !groupAlive(group);
+        if (!ended)
+            QThread::msleep(100);
+    }
+    EXPECT_TRUE(ended);
+    // The killed program could not remove its data folder either.
+    if (ended && parts.size() > 2 && parts.at(2).startsWith(QDir::tempPath()))
+        QDir(parts.at(2)).removeRecursively();
+}
