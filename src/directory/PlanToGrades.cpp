@@ -125,14 +125,31 @@ PlanFillOutcome copyPlanToGrades(qlonglong personId, int docKind)
         ui::Yes)
         return outcome;
 
+    // No person chosen: nothing to fill.
+    if (personId <= 0)
+        return outcome;
+
     qlonglong existing = 0;
+    qlonglong planRows = 0;
     try {
+        planRows = jet::toLong(core::db().scalar(
+            QStringLiteral("SELECT count(*) FROM SPNAGR INNER JOIN SPSTUD ON SPSTUD.IDG = SPNAGR.IDG WHERE SPSTUD.ID = ?"),
+            {personId}));
         existing = jet::toLong(core::db().scalar(
             QStringLiteral("SELECT count(*) FROM EXAM WHERE ID = ? AND COALESCE(VidDokum, 0) = ?"),
             {personId, core::vidDokumOf(docKind)}));
     } catch (const jet::Error& e) {
         ui::msgBox(errorText(QStringLiteral("Не удалось прочитать список дисциплин студента."), e),
                    ui::OkOnly | ui::Exclamation);
+        return outcome;
+    }
+
+    // An empty plan would only take the person's lines away (grades
+    // imported before the plan was typed): nothing is changed.
+    if (planRows == 0) {
+        ui::msgBox(QStringLiteral("В учебном плане группы студента нет ни одной строки: копировать нечего. "
+                                  "Список дисциплин студента не изменен."),
+                   ui::OkOnly | ui::Information);
         return outcome;
     }
 

@@ -232,6 +232,37 @@ TEST_F(PlanToGradesTest, FailedWriteLeavesTheLinesAsTheyWere)
     EXPECT_EQ(lines(QStringLiteral("IDD = 15")), 1);
 }
 
+TEST_F(PlanToGradesTest, AnEmptyPlanIsToldAndTheLinesStay)
+{
+    // Grade lines imported before the plan was typed: whatever the answer
+    // would be, they are neither deleted nor added to.
+    db().execute(QStringLiteral("DELETE FROM SPNAGR WHERE IDG = ?"), {group});
+    struct Case {
+        const char* what;
+        int ownLines;
+    };
+    const Case cases[] = {{"the person has lines", 6}, {"the person has none", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().execute(QStringLiteral("DELETE FROM EXAM WHERE ID = ?"), {person});
+        for (int i = 0; i < c.ownLines; ++i)
+            insert(QStringLiteral("INSERT INTO EXAM (ID, IDD, CH, VidDokum, SORT) VALUES (?, ?, '10', 0, ?)"),
+                   {person, 12 + i % 3, i + 1});
+        messages.clear();
+        messages.answer(ui::Yes);  // copy
+        messages.answer(ui::Yes);  // and replace, were it asked
+
+        const PlanFillOutcome outcome = copyPlanToGrades(person, 0);
+
+        EXPECT_EQ(outcome.way, PlanFill::None);
+        ASSERT_EQ(messages.count(), 2);
+        EXPECT_EQ(messages.texts().at(1), QStringLiteral("В учебном плане группы студента нет ни одной строки: "
+                                                         "копировать нечего. Список дисциплин студента не изменен."));
+        EXPECT_EQ(messages.messages().at(1).style, ui::OkOnly | ui::Information);
+        EXPECT_EQ(lines(), c.ownLines);
+    }
+}
+
 TEST_F(PlanToGradesTest, NoPersonSelectedWritesNothing)
 {
     const qlonglong before = count(QStringLiteral("SELECT count(*) FROM EXAM"));
