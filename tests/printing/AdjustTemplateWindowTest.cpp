@@ -12,6 +12,7 @@
 #include "DocumentPrintFixtures.h"
 
 #include "support/TestSupport.h"
+#include "support/VirtualDisplay.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -490,8 +491,8 @@ TEST(AdjustTemplateWindowOpening, AVisibleOfficeAsksNothingOfItsOwnWhenTheFolder
     // An office the user sees locks the template it opens; in a full folder
     // it cannot, and would ask in a dialog of its own while the program
     // waits. It asks nothing: the window says the disk is full.
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        GTEST_SKIP() << "no screen for a visible office";
+    const QString noScreen = testsupport::ensureDisplay();
+    ASSERT_EQ(noScreen, QString()) << noScreen.toStdString();
     printtest::SmallDisk disk(3 << 20);
     if (!disk.mounted())
         GTEST_SKIP() << "no right to mount a small disk here";
@@ -520,8 +521,8 @@ TEST(AdjustTemplateWindowOpening, AVisibleOfficeAsksNothingOfItsOwnWhenTheFolder
         frmNShb w(path);
         loaded = w.Form_Load();
     }
+    o.setHeadless(true);  // ended even if it showed a document
     o.shutdown();
-    o.setHeadless(true);
     o.setDataFolder(dataFolder);
     EXPECT_FALSE(loaded);
     ASSERT_EQ(messages.count(), 1);

@@ -24,6 +24,7 @@
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/text/XPageCursor.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
@@ -32,7 +33,6 @@
 #include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/table/XTableColumns.hpp>
 #include <com/sun/star/table/XTableRows.hpp>
-#include <com/sun/star/util/XRefreshable.hpp>
 
 #include <functional>
 #include <optional>
@@ -56,11 +56,24 @@ qlonglong insert(const QString& sql, const QVariantList& values)
 
 } // namespace
 
+const OfficeRun kHeadlessRuns[2] = {{true, false}, {false, false}};
+const OfficeRun kVisibleRuns[2] = {{true, true}, {false, true}};
+const OfficeRun kAllRuns[4] = {{true, false}, {false, false}, {true, true}, {false, true}};
+
+std::string officeRunName(const ::testing::TestParamInfo<OfficeRun>& info)
+{
+    return std::string(info.param.ooo ? "Writer" : "Word") + (info.param.visible ? "Visible" : "");
+}
+
 void SampleDatabaseTest::SetUp()
 {
+    if (GetParam().visible) {
+        visible_.emplace();
+        ASSERT_EQ(visible_->failure(), QString()) << visible_->failure().toStdString();
+    }
     core::resetState();
     core::state().AppPath = home.path();
-    core::state().OfficeIsOOo = GetParam();
+    core::state().OfficeIsOOo = ooo();
     printing::UseDefaultTemplateNames();
     testsupport::MessageRecorder quiet;
     ASSERT_TRUE(newdb::CreateNewDatabase(home.file(QStringLiteral("kalveta.db")), false));
@@ -69,6 +82,7 @@ void SampleDatabaseTest::SetUp()
 void SampleDatabaseTest::TearDown()
 {
     core::CloseDatabase();
+    visible_.reset();
 }
 
 long SampleDatabaseTest::personId(const char* surname) const
@@ -152,37 +166,35 @@ void provideTemplates(const QString& folder, const QStringList& names, const QSt
 
 namespace {
 
-// The pages of the office's layout of the document at `url`: laid out
-// whole first (a document just loaded is laid out by the office in passes,
-// and a busy machine may catch it in the middle of one), then the view
-// cursor's last page, read until it is the same twice running.
-int pagesOf(const QUrl& url)
+// The pages of a document file as the office exports it to PDF, the way a
+// print would lay it out, counted in the PDF itself: -1 (and a failure of
+// the test) when there is no count.
+int exportedPages(const QString& path)
 {
     using namespace office::uno;
-    auto e = desktop()->getComponents()->createEnumeration();
-    while (e->hasMoreElements()) {
-        Reference<css::frame::XModel> model(e->nextElement(), UNO_QUERY);
-        if (!model.is() || QUrl(toQ(model->getURL())) != url)
-            continue;
-        Reference<css::text::XTextViewCursorSupplier> view(model->getCurrentController(), UNO_QUERY);
-        if (!view.is())
-            return 0;
-        Reference<css::text::XPageCursor> cursor(view->getViewCursor(), UNO_QUERY);
-        if (!cursor.is())
-            return 0;
-        Reference<css::util::XRefreshable>(model, UNO_QUERY_THROW)->refresh();
-        int last = -1;
-        for (int pass = 0; pass < 8; ++pass) {
-            if (!cursor->jumpToLastPage())
-                return 0;
-            const int page = cursor->getPage();
-            if (page == last)
-                break;
-            last = page;
-        }
-        return last;
+    testsupport::TempFolder folder;
+    const QString copy = folder.file(QStringLiteral("копия.") + QFileInfo(path).suffix());
+    const QString pdf = folder.file(QStringLiteral("копия.pdf"));
+    if (!QFile::copy(path, copy)) {
+        ADD_FAILURE() << "no copy of " << path.toStdString();
+        return -1;
     }
-    return 0;
+    const auto doc = loadComponent(toOU(QUrl::fromLocalFile(copy).toString()),
+                                   props({{"Hidden", Any(true)}, {"ReadOnly", Any(true)}}), copy);
+    Reference<css::frame::XStorable>(doc, UNO_QUERY_THROW)
+        ->storeToURL(toOU(QUrl::fromLocalFile(pdf).toString()), props({{"FilterName", Any(OUString("writer_pdf_Export"))}}));
+    closeComponent(doc);
+    QFile f(pdf);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "the office exported no PDF of " << path.toStdString();
+        return -1;
+    }
+    // Every page object of the PDF: "/Type/Page", not the tree's "/Pages".
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
+    const int pages = int(QString::fromLatin1(f.readAll()).count(page));
+    if (pages == 0)
+        ADD_FAILURE() << "no page in the PDF of " << path.toStdString();
+    return pages > 0 ? pages : -1;
 }
 
 } // namespace
@@ -194,8 +206,9 @@ PrintedDocument readBack(const QString& path)
     if (!QFile::copy(path, copy))
         return {};
     office::TemplateDocument doc = office::TemplateDocument::openReadOnly(copy);
-    PrintedDocument out{doc.allText(), doc.pictureNames(), pagesOf(QUrl::fromLocalFile(QFileInfo(copy).absoluteFilePath()))};
+    PrintedDocument out{doc.allText(), doc.pictureNames(), 0};
     doc.close();
+    out.pages = exportedPages(path);
     return out;
 }
 
@@ -213,7 +226,7 @@ QStringList dividedTableRows(const QString& path)
     Reference<css::text::XTextViewCursorSupplier> view(model->getCurrentController(), UNO_QUERY_THROW);
     Reference<css::text::XTextViewCursor> cursor = view->getViewCursor();
     Reference<css::text::XPageCursor> pages(cursor, UNO_QUERY_THROW);
-    pages->jumpToLastPage();  // the whole document laid out
+    laidOutPageCount(doc);  // the whole document laid out, as it prints
     Reference<css::text::XTextTablesSupplier> supplier(doc, UNO_QUERY_THROW);
     Reference<css::container::XIndexAccess> tables(supplier->getTextTables(), UNO_QUERY_THROW);
     for (sal_Int32 t = 0; t < tables->getCount(); ++t) {

@@ -3,26 +3,51 @@
 // people, and the shipped document templates in the data folder's
 // "Шаблоны ЭЖ".
 #include "support/TestSupport.h"
+#include "support/VirtualDisplay.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace printtest {
 
+// The office path a document test prints on, and whether the office runs
+// visible, as users run it (on a virtual display the test starts itself),
+// or headless.
+struct OfficeRun {
+    bool ooo;      // true: "OpenOffice.org" (.ott, .odt); false: "Microsoft Office" (.dot, .doc)
+    bool visible;
+};
+// Both paths headless; both paths visible; all four.
+extern const OfficeRun kHeadlessRuns[2];
+extern const OfficeRun kVisibleRuns[2];
+extern const OfficeRun kAllRuns[4];
+// The name of a run in a test's name: "Writer", "Word", "WriterVisible"...
+std::string officeRunName(const ::testing::TestParamInfo<OfficeRun>& info);
+
 // The sample database a new user gets, in a data folder of its own, with the
-// default template names, printed on the office path of the parameter
-// (true: "OpenOffice.org").
-class SampleDatabaseTest : public ::testing::TestWithParam<bool> {
+// default template names, printed on the office path of the parameter with
+// the office headless or visible as it says.
+class SampleDatabaseTest : public ::testing::TestWithParam<OfficeRun> {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    bool ooo() const { return GetParam().ooo; }
+    // The extension of the templates of the path: ".ott" or ".dot".
+    QString templateExtension() const { return ooo() ? QStringLiteral(".ott") : QStringLiteral(".dot"); }
 
     // The key of the sample person with this surname (0 when none).
     long personId(const char* surname) const;
 
     testsupport::TempFolder home;
+
+private:
+    std::optional<testsupport::VisibleOffice> visible_;
 };
 
 // Makes a reference-only database at `path`, opens it as MainDatabase and
@@ -40,7 +65,7 @@ void provideTemplates(const QString& folder, const QStringList& names, const QSt
 
 // What a fresh load of a copy of a stored document shows: its text (body,
 // tables, frames; one piece per line), the names of its pictures and its
-// number of pages as the office lays it out.
+// number of pages as the office exports it to PDF.
 struct PrintedDocument {
     QString text;
     QStringList pictures;

@@ -94,7 +94,7 @@ protected:
     // The same, with the questions left to the message handler in place.
     printing::PrintOutcome printAsIs(const Kind& kind)
     {
-        const QString extension = GetParam() ? QStringLiteral(".ott") : QStringLiteral(".dot");
+        const QString extension = templateExtension();
         const QString templateName = printing::TemplateNameForKind(kind.blankKind - 1);
         printtest::provideTemplates(home.file(QStringLiteral("Шаблоны ЭЖ")),
                                     {QFileInfo(templateName).completeBaseName()}, extension);
@@ -132,6 +132,9 @@ protected:
     QList<QVariantList> ownLines;
 };
 
+// The same documents read for their texts, which do not hang on the pages.
+class GradeTableTextTest : public GradeTableFillTest {};
+
 } // namespace
 
 TEST_P(GradeTableFillTest, EveryRowStaysOnOneHalfOfTheSheet)
@@ -162,7 +165,7 @@ TEST_P(GradeTableFillTest, NoOutlineIsLeftWhateverTheMachinesLoad)
     // after another keep neither outline; nor do those from templates the
     // adjustment window saved, whose pictures the Word format renamed.
     const BusyCores load;
-    const QString extension = GetParam() ? QStringLiteral(".ott") : QStringLiteral(".dot");
+    const QString extension = templateExtension();
     for (int round = 0; round < 6; ++round) {
         if (round == 3)
             for (const Kind& kind : kKinds) {
@@ -267,7 +270,7 @@ TEST_P(GradeTableFillTest, ALongPlanLiesOnTheBlanksTwoPagesOrTheUserIsAsked)
     }
 }
 
-TEST_P(GradeTableFillTest, TextsFromTheDatabaseAreNeverReadAsPlaceholders)
+TEST_P(GradeTableTextTest, TextsFromTheDatabaseAreNeverReadAsPlaceholders)
 {
     // Placeholders the templates know, standing in a discipline's name, in
     // a grade's wording and in a name printed in a frame.
@@ -290,7 +293,7 @@ TEST_P(GradeTableFillTest, TextsFromTheDatabaseAreNeverReadAsPlaceholders)
     }
 }
 
-TEST_P(GradeTableFillTest, FieldsInTheTextAndInTheGradeRowOfAnOwnTemplate)
+TEST_P(GradeTableTextTest, FieldsInTheTextAndInTheGradeRowOfAnOwnTemplate)
 {
     for (const bool headingRow : {false, true}) {
         SCOPED_TRACE(headingRow ? "a heading row over every column above the grade row" : "the grade row alone");
@@ -302,7 +305,7 @@ void GradeTableFillTest::fillOwnTranscript(bool headingRow)
 {
     // The user's own transcript: a field in a paragraph of the text before
     // the grade table, and the person's field in the grade row itself.
-    const QString extension = GetParam() ? QStringLiteral(".ott") : QStringLiteral(".dot");
+    const QString extension = templateExtension();
     const QString source = home.file(QStringLiteral("своя.fodt"));
     {
         QFile in(testsupport::sourceDataFolder() + QStringLiteral("/templates/documents/Академическая справка.fodt"));
@@ -349,5 +352,10 @@ void GradeTableFillTest::fillOwnTranscript(bool headingRow)
     EXPECT_TRUE(printtest::closeOfficeDocument(outcome.documentPath));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothOffices, GradeTableFillTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Writer" : "Word"; });
+// What hangs on the pages holds with the office headless and with it
+// visible, as users run it (a visible office lays a document out in passes
+// while it is idle).
+INSTANTIATE_TEST_SUITE_P(BothOffices, GradeTableFillTest, ::testing::ValuesIn(printtest::kAllRuns),
+                         printtest::officeRunName);
+INSTANTIATE_TEST_SUITE_P(BothOffices, GradeTableTextTest, ::testing::ValuesIn(printtest::kHeadlessRuns),
+                         printtest::officeRunName);

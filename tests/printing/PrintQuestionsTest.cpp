@@ -27,7 +27,7 @@ namespace {
 
 class PrintQuestionsTest : public printtest::SampleDatabaseTest {
 protected:
-    QString extension() const { return GetParam() ? QStringLiteral(".ott") : QStringLiteral(".dot"); }
+    QString extension() const { return templateExtension(); }
     QString templates() const { return home.file(QStringLiteral("Шаблоны ЭЖ")); }
     QString documents() const { return home.file(QStringLiteral("Документы")); }
 };
@@ -123,5 +123,5 @@ TEST_P(PrintQuestionsTest, TheOtherDocumentFromTheRetrainingGradesPrintsTheDiplo
     EXPECT_TRUE(printtest::closeOfficeDocument(outcome->documentPath));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothOffices, PrintQuestionsTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Writer" : "Word"; });
+INSTANTIATE_TEST_SUITE_P(BothOffices, PrintQuestionsTest, ::testing::ValuesIn(printtest::kHeadlessRuns),
+                         printtest::officeRunName);

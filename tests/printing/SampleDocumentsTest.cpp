@@ -137,7 +137,7 @@ protected:
     // number or grades are answered Yes.
     printtest::PrintedDocument print(const Kind& kind, QString* templateName = nullptr)
     {
-        const QString extension = GetParam() ? QStringLiteral(".ott") : QStringLiteral(".dot");
+        const QString extension = templateExtension();
         const QString name = kind.templateBase ? QString::fromUtf8(kind.templateBase) + extension
                                                : printing::TemplateNameForKind(kind.blankKind - 1);
         EXPECT_TRUE(name.endsWith(extension)) << name.toStdString();
@@ -300,5 +300,7 @@ TEST_P(SampleDocumentsTest, MissingValuesLeaveTheirSlotsEmpty)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothOffices, SampleDocumentsTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Writer" : "Word"; });
+// Read as the graduate receives it from the office as users run it, and
+// headless.
+INSTANTIATE_TEST_SUITE_P(BothOffices, SampleDocumentsTest, ::testing::ValuesIn(printtest::kAllRuns),
+                         printtest::officeRunName);

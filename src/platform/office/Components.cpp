@@ -11,6 +11,7 @@
 
 #include <com/sun/star/awt/XTopWindow.hpp>
 #include <com/sun/star/awt/XWindow2.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -135,6 +136,21 @@ void noteDocumentFile(const OUString& url)
     const QUrl u(toQ(url));
     if (u.isLocalFile())
         Office::instance().impl().documentFiles.insert(u.toLocalFile());
+}
+
+int laidOutPageCount(const Reference<css::lang::XComponent>& doc)
+{
+    // The view's own count formats the whole document before it counts, as
+    // printing does; the view cursor's last page and the document's
+    // statistics tell only what is laid out so far.
+    Reference<css::frame::XModel> model(doc, UNO_QUERY_THROW);
+    Reference<css::beans::XPropertySet> view(model->getCurrentController(), UNO_QUERY);
+    if (!view.is())
+        throw Error(ErrorKind::Failed, QStringLiteral("у документа нет окна, страницы не сосчитать"));
+    sal_Int32 pages = 0;
+    if (!(view->getPropertyValue("PageCount") >>= pages) || pages <= 0)
+        throw Error(ErrorKind::Failed, QStringLiteral("офисная программа не сообщила число страниц документа"));
+    return int(pages);
 }
 
 } // namespace office::uno

@@ -20,6 +20,12 @@ bool isVisible(const Reference<css::lang::XComponent>& doc);
 void setVisible(const Reference<css::lang::XComponent>& doc, bool visible);
 void activate(const Reference<css::lang::XComponent>& doc);
 
+// The pages of a text document as the office prints or exports it: the
+// document is laid out whole first (a visible office lays a document out
+// in passes while it is idle, so what its view shows may be a pass behind).
+// Failed when the office gives no count.
+int laidOutPageCount(const Reference<css::lang::XComponent>& doc);
+
 // Remembers a local file the office holds, so that lock files a crashed
 // office leaves behind can be removed before it is started again.
 void noteDocumentFile(const OUString& url);

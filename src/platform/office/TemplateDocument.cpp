@@ -43,15 +43,11 @@
 #include <com/sun/star/text/ControlCharacter.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextGraphicObjectsSupplier.hpp>
-#include <com/sun/star/text/XPageCursor.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/text/XTextTablesSupplier.hpp>
-#include <com/sun/star/text/XTextViewCursor.hpp>
-#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
-#include <com/sun/star/util/XRefreshable.hpp>
 #include <com/sun/star/util/XSearchable.hpp>
 
 namespace office {
@@ -472,37 +468,16 @@ struct TemplateDocument::Impl {
         lockedUndo->unlock();
     }
 
-    // The view cursor of the document's view, which lays the document out
-    // as far as it goes.
-    Reference<css::text::XTextViewCursor> viewCursor() const
-    {
-        Reference<css::frame::XModel> model(doc, UNO_QUERY_THROW);
-        Reference<css::text::XTextViewCursorSupplier> view(model->getCurrentController(), UNO_QUERY_THROW);
-        return view->getViewCursor();
-    }
-
-    // The pages of the document as the office lays it out. The views are
+    // The pages of the document as the office prints it. The views are
     // unlocked first: a locked view is not laid out. The office lays out
     // anew what was added, and text changed through a text cursor, and
     // moves text on to later pages, but leaves text where it is when room
     // is made before it: a count is true for a document filled from its
-    // template, not for one changed back and forth. The office lays a
-    // document out in passes, so the view's last page is asked until it is
-    // the same twice running.
+    // template, not for one changed back and forth.
     int pageCount()
     {
         unlockViews();
-        Reference<css::util::XRefreshable>(doc, UNO_QUERY_THROW)->refresh();
-        Reference<css::text::XPageCursor> pages(viewCursor(), UNO_QUERY_THROW);
-        int last = -1;
-        for (int pass = 0; pass < 8; ++pass) {
-            pages->jumpToLastPage();
-            const int count = pages->getPage();
-            if (count == last)
-                break;
-            last = count;
-        }
-        return last;
+        return laidOutPageCount(doc);
     }
 
     void checkOpen() const
