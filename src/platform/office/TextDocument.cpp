@@ -284,6 +284,10 @@ AxisPlace placeOnAxis(sal_Int16 orient, sal_Int16 relation, double size, double 
 
 std::vector<Item> readObjects(const Reference<css::lang::XComponent>& doc, bool keepInside)
 {
+    // Laid out whole first: an office the user sees lays a document out in
+    // passes while it is idle, and an object of a page not laid out yet is
+    // missing from the draw page or tells a place of the layout before.
+    laidOutPageCount(doc);
     std::vector<Item> items;
     const PageBox page = pageBoxOf(doc);
     const auto headers = headerFooterTexts(doc);

@@ -12,6 +12,7 @@
 #include "platform/office/TextDocument.h"
 
 #include "support/TestSupport.h"
+#include "support/VirtualDisplay.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -20,6 +21,8 @@
 #include <QMap>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <com/sun/star/awt/Point.hpp>
 #include <com/sun/star/awt/Size.hpp>
@@ -492,11 +495,29 @@ TEST(TextDocumentSafety, AMissingOrDamagedTemplateIsNotOpened)
     EXPECT_EQ(officetest::openDocumentCount(), documents);
 }
 
+// The office headless, or visible as users run it (on a virtual display
+// the test starts itself): a visible office lays a document out in passes
+// while it is idle, and the saved copy is read back before it has.
+class ShippedTemplates : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        if (!GetParam())
+            return;
+        visible_.emplace();
+        ASSERT_EQ(visible_->failure(), QString()) << visible_->failure().toStdString();
+    }
+    void TearDown() override { visible_.reset(); }
+
+private:
+    std::optional<testsupport::VisibleOffice> visible_;
+};
+
 // The templates the program ships (the ones the build made, or else two of
 // their sources converted by the office to both formats): every frame
 // moved 2 mm right and down (as a blank printed that far off needs), saved,
 // and found there.
-TEST(TextDocumentSafety, ShippedTemplatesTakeAMove)
+TEST_P(ShippedTemplates, TakeAMove)
 {
     constexpr double kMove = 8 * kStep;
     newServiceManager();
@@ -563,6 +584,9 @@ TEST(TextDocumentSafety, ShippedTemplatesTakeAMove)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(OfficeRuns, ShippedTemplates, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Visible" : "Headless"; });
 
 // Files that are no document of their extension's format never reach the
 // office: it stays with the documents open in it.
