@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "platform/office/OOo.h"
+#include "platform/office/Office.h"
 #include "platform/office/TemplateDocument.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Progress.h"
@@ -309,11 +310,20 @@ PrintOutcome PrintVkladish(const PrintRequest& request)
     outcome.saved = true;
     outcome.documentPath = path;
 
+    // The document is stored: whatever the office does now, it is not made
+    // again.
     try {
         doc.show();
     } catch (const office::Error& e) {
-        ui::msgBox(QStringLiteral("Документ сохранен в файле ") + path
-                       + QStringLiteral(", но показать его не удалось. Ошибка: ") + e.numberAndDescription(),
+        QString why;
+        if (e.kind() == office::ErrorKind::ConnectionLost) {
+            // What the office left (its lock beside the stored file) goes now.
+            office::Office::instance().forgetIfGone();
+            why = QStringLiteral(": офисная программа прекратила работу");
+        }
+        ui::msgBox(QStringLiteral("Документ сохранен в файле ") + QDir::toNativeSeparators(path)
+                       + QStringLiteral(", но показать его не удалось") + why + QStringLiteral(". Ошибка: ")
+                       + e.numberAndDescription(),
                    ui::Exclamation);
     }
     ui::setStatusText(QStringLiteral("Документ сохранен: ") + QFileInfo(path).fileName());

@@ -33,6 +33,7 @@ const PrintTexts kListTexts{
     "Печатная форма справочника выполнена, но не сохранена.",
     "Печатная форма выполнена, но не сохранена.",
     "Печатная форма справочника не создана: офисная программа завершила работу во время печати.",
+    "Печатная форма справочника сохранена в файле ",
 };
 
 const PrintTexts kBookTexts{
@@ -46,6 +47,7 @@ const PrintTexts kBookTexts{
     "Печатная форма книги выполнена, но не сохранена.",
     "Печатная форма выполнена, но не сохранена.",
     "Печатная форма книги не создана: офисная программа завершила работу во время печати.",
+    "Печатная форма книги сохранена в файле ",
 };
 
 constexpr std::array<SheetKindRules, 2> kKindRules{{
@@ -73,6 +75,7 @@ const PathRules& pathRules(OfficePath path)
 
 constexpr const char* kNumberCaption = "№ п.п";
 constexpr const char* kShowing = "Идет открытие печатной формы в офисной программе...";
+constexpr const char* kNotShown = ", но показать ее не удалось: офисная программа завершила работу. Ошибка: ";
 constexpr const char* kClosing = "Идет закрытие печатной формы...";
 constexpr const char* kStudentPrefix = "Студент: ";
 constexpr double kTitleFontSize = 14;
@@ -162,7 +165,9 @@ public:
     virtual void restore() {}
     virtual void save(const QString& path) = 0;
     // The end: the document shown to the user, or closed under a headless
-    // office.
+    // office (once the office has answered that it still holds it). A step
+    // the office refuses is skipped; an office that has gone is thrown
+    // (ConnectionLost).
     virtual void showOrClose() = 0;
     // A half-made document that cannot be filled: closed.
     virtual void abandon() = 0;
@@ -306,10 +311,12 @@ public:
     void showOrClose() override
     {
         if (Office::instance().headless()) {
+            // Asked for the saved file: an office that has gone says so here.
+            step([&] { book_.fullName(); });
             lastStep([&] { book_.close(false); });
             return;
         }
-        lastStep([&] {
+        step([&] {
             excel_.setVisible(true);
             book_.activate();
         });
@@ -416,10 +423,12 @@ public:
     void showOrClose() override
     {
         if (Office::instance().headless()) {
+            // Asked for the saved file: an office that has gone says so here.
+            step([&] { document_.url(); });
             lastStep([&] { document_.dispose(); });
             return;
         }
-        lastStep([&] {
+        step([&] {
             document_.setVisible(true);
             document_.activate();
         });
@@ -668,12 +677,22 @@ QString printSheetOnce(const SheetPrint& p, OfficePath path)
     // The end, once the message is read: the document shown to the user, or
     // closed under a headless office, as a stage of its own (the office
     // takes a while over a large one); the result's text stays after it.
-    const auto showOrClose = [&] {
+    // An office that has gone by then took the document with it: what it
+    // left goes at once, and the error is returned (the file, when saved,
+    // stays and is not made again).
+    const auto showOrClose = [&]() -> std::optional<office::Error> {
         const QString result = ui::statusText();
         PrintProgress ending(Office::instance().headless() ? kClosing : kShowing);
-        ending.runAside([&] { writer->showOrClose(); });
+        std::optional<office::Error> lost;
+        try {
+            ending.runAside([&] { writer->showOrClose(); });
+        } catch (const office::Error& e) {
+            lost = e;
+            Office::instance().forgetIfGone();
+        }
         ending.end();
         ui::setStatusText(result);
+        return lost;
     };
     try {
         // What is still queued goes first, then the save.
@@ -687,13 +706,18 @@ QString printSheetOnce(const SheetPrint& p, OfficePath path)
         activateMainWindow();
         ui::msgBox(e.causeFirst(text(texts.notSaved) + name + QStringLiteral(". Ошибка: ")), ui::Information);
         status(path == OfficePath::Calc ? texts.notSavedCalcStatus : texts.notSavedExcelStatus);
+        // The unsaved document shown; an office gone by then took it with it,
+        // and the user has been told it is not saved.
         showOrClose();
         return {};
     }
     activateMainWindow();
     status(path == OfficePath::Calc ? texts.doneCalc : texts.doneExcel);
     ui::msgBox(text(texts.savedMessage) + QLatin1Char('"') + name + QStringLiteral("\"."), ui::Information);
-    showOrClose();
+    if (const auto lost = showOrClose())
+        ui::msgBox(text(texts.savedNotShown) + QLatin1Char('"') + QDir::toNativeSeparators(file) + QLatin1Char('"')
+                       + text(kNotShown) + lost->numberAndDescription(),
+                   ui::Exclamation);
     return file;
 }
 

@@ -13,6 +13,8 @@
 // and group line, then the file saved under the first free name in the
 // documents folder and shown to the user (under a headless office closed).
 // From the sheet's name to the save a step the office refuses is skipped.
+// An office that goes away once the file is saved is told as such: the
+// file stays, and the print is not made again.
 #include "platform/aside/Aside.h"
 #include "platform/office/OfficeError.h"
 #include "platform/ui/Progress.h"
@@ -43,6 +45,9 @@ struct PrintTexts {
     const char* notSavedExcelStatus;
     const char* notSavedCalcStatus;
     const char* officeLost;           // followed by " Ошибка: ", number and description
+    // The file saved, the office gone before it showed it: followed by the
+    // file's path in quotes and kNotShown.
+    const char* savedNotShown;
 };
 
 // The two kinds of print.

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/DatabaseSetup.h"
+#include "platform/office/Office.h"
 #include "platform/office/TextDocument.h"
 #include "shell/DatabaseFileCommands.h"
 
@@ -154,6 +155,10 @@ FolderHold::~FolderHold()
 
 QStringList findLeftovers(const ProgramFolders& where)
 {
+    // The locks the program's office left in "Документы" when it was
+    // killed: beside the files it stored there and showed.
+    const QStringList locks =
+        office::Office::staleLockFiles(placeFolder(Place::Documents, where), where.appPath);
     QStringList candidates;
     for (const auto& [place, name] : leftoverNames()) {
         const QString folder = placeFolder(place, where);
@@ -168,7 +173,7 @@ QStringList findLeftovers(const ProgramFolders& where)
         }
     }
     if (candidates.isEmpty())
-        return {};
+        return locks;
 
     // A file a process holds open is still being written (an office left
     // running from an earlier run may be saving a document).
@@ -187,7 +192,7 @@ QStringList findLeftovers(const ProgramFolders& where)
     for (const auto& [path, id] : found)
         if (!held.count(id))
             leftovers << path;
-    return leftovers;
+    return leftovers + locks;
 }
 
 int removeLeftovers(const ProgramFolders& where)

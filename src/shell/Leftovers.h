@@ -43,8 +43,10 @@ struct ProgramFolders {
 // template copies a save checks (".~kalveta-<process>-……"), and the temporary
 // database files with what the engine keeps beside them (a new database
 // being made, a copy being written, a restored copy being checked) in the
-// data folder, the database's folder and "Архив". Files some process holds
-// open are not listed.
+// data folder, the database's folder and "Архив"; and the lock files the
+// program's office left in "Документы" beside the files it held there
+// (Office::staleLockFiles()). Files some process holds open are not listed,
+// nor the lock of a file some process holds open.
 QStringList findLeftovers(const ProgramFolders& where);
 
 // Removes the leftovers of `where`; returns how many went.

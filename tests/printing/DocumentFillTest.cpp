@@ -352,17 +352,27 @@ TEST_P(DocumentFillTest, AnOfficeThatDiesAtAnyStepIsToldAndTheNextPrintWorks)
     // loaded, as the fill begins, and as the document is about to be
     // stored. Once: the document is made in a fresh office. Again in the
     // fresh one: the user is told that the office stopped, and nothing is
-    // saved. Either way the program goes on and the next print works.
+    // saved. Killed once the document is stored (leaving its lock beside
+    // it, as an office the user sees does): the document is not made
+    // again; the user is told where it is stored and that it could not be
+    // shown, and the lock goes. Either way the program goes on and the next
+    // print works.
     using Step = office::TemplateDocument::Step;
+    enum class Ends { Remade, NotSaved, StoredNotShown };
     struct Case {
         const char* name;
         Step step;
         bool everyAttempt;
+        Ends ends;
     };
     const Case cases[] = {
-        {"loaded, once", Step::Loaded, false},   {"loaded, every time", Step::Loaded, true},
-        {"filling, once", Step::Filling, false}, {"filling, every time", Step::Filling, true},
-        {"storing, once", Step::Storing, false}, {"storing, every time", Step::Storing, true},
+        {"loaded, once", Step::Loaded, false, Ends::Remade},
+        {"loaded, every time", Step::Loaded, true, Ends::NotSaved},
+        {"filling, once", Step::Filling, false, Ends::Remade},
+        {"filling, every time", Step::Filling, true, Ends::NotSaved},
+        {"storing, once", Step::Storing, false, Ends::Remade},
+        {"storing, every time", Step::Storing, true, Ends::NotSaved},
+        {"stored", Step::Stored, false, Ends::StoredNotShown},
     };
     const PrintRequest request{people.retrainee, core::RetrainingDiplomaSupplement,
                                QStringLiteral("Приложение к диплому ПК КТ") + extension, false,
@@ -374,10 +384,16 @@ TEST_P(DocumentFillTest, AnOfficeThatDiesAtAnyStepIsToldAndTheNextPrintWorks)
         office.ensureRunning();
         const int starts = office.startCount();
         int kills = 0;
+        QString locked;
         office::TemplateDocument::setStepHook([&](Step step) {
             if (step != c.step || (kills > 0 && !c.everyAttempt))
                 return;
             ++kills;
+            if (step == Step::Stored) {
+                const QStringList stored = QDir(documents()).entryList({QLatin1Char('*') + documentExtension()});
+                ASSERT_EQ(stored.size(), 1);
+                locked = testsupport::writeOfficeLock(QDir(documents()).filePath(stored[0]), office.profileFolder());
+            }
             ASSERT_GT(office.processGroup(), 0);
             ::kill(-pid_t(office.processGroup()), SIGKILL);
             // Dead, as the program comes to know (its process gone).
@@ -389,8 +405,9 @@ TEST_P(DocumentFillTest, AnOfficeThatDiesAtAnyStepIsToldAndTheNextPrintWorks)
         testsupport::MessageRecorder messages;
         const printing::PrintOutcome outcome = printing::PrintVkladish(request);
         office::TemplateDocument::setStepHook({});
-        EXPECT_EQ(office.startCount(), starts + 1);
-        if (c.everyAttempt) {
+        switch (c.ends) {
+        case Ends::NotSaved:
+            EXPECT_EQ(office.startCount(), starts + 1);
             EXPECT_EQ(kills, 2);
             EXPECT_FALSE(outcome.saved);
             ASSERT_EQ(messages.count(), 1);
@@ -400,17 +417,38 @@ TEST_P(DocumentFillTest, AnOfficeThatDiesAtAnyStepIsToldAndTheNextPrintWorks)
             EXPECT_TRUE(messages.texts()[0].contains(QStringLiteral(" не сохранен. Повторите печать.")));
             EXPECT_EQ(messages.messages()[0].icon(), ui::Critical);
             EXPECT_EQ(QDir(documents()).entryList(QDir::Files | QDir::Hidden), QStringList{});
-        } else {
+            break;
+        case Ends::Remade:
+            EXPECT_EQ(office.startCount(), starts + 1);
             EXPECT_EQ(kills, 1);
             ASSERT_TRUE(outcome.saved) << messages.texts().join(QLatin1Char('\n')).toStdString();
             EXPECT_EQ(messages.count(), 0) << messages.texts().join(QLatin1Char('\n')).toStdString();
             EXPECT_TRUE(readBack(outcome.documentPath).text.contains(QStringLiteral("Кузнецову Ивану Сергеевичу")));
             EXPECT_TRUE(printtest::closeOfficeDocument(outcome.documentPath));
+            break;
+        case Ends::StoredNotShown:
+            EXPECT_EQ(office.startCount(), starts);
+            EXPECT_EQ(kills, 1);
+            ASSERT_TRUE(outcome.saved) << messages.texts().join(QLatin1Char('\n')).toStdString();
+            ASSERT_EQ(messages.count(), 1);
+            EXPECT_EQ(messages.texts()[0], QStringLiteral("Документ сохранен в файле ") + outcome.documentPath
+                                               + QStringLiteral(", но показать его не удалось: офисная программа "
+                                                                "прекратила работу. Ошибка: 462 Связь с офисной "
+                                                                "программой потеряна"));
+            EXPECT_EQ(messages.messages()[0].icon(), ui::Exclamation);
+            EXPECT_EQ(ui::statusText(), QStringLiteral("Документ сохранен: ") + QFileInfo(outcome.documentPath).fileName());
+            // The stored file whole, its lock gone.
+            EXPECT_FALSE(locked.isEmpty());
+            EXPECT_EQ(QDir(documents()).entryList(QDir::Files | QDir::Hidden),
+                      QStringList{QFileInfo(outcome.documentPath).fileName()});
+            EXPECT_TRUE(readBack(outcome.documentPath).text.contains(QStringLiteral("Кузнецову Ивану Сергеевичу")));
+            break;
         }
         // The next print, in the office as it is now.
+        messages.clear();
         const printing::PrintOutcome next = printing::PrintVkladish(request);
         EXPECT_TRUE(next.saved) << messages.texts().join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(messages.count(), c.everyAttempt ? 1 : 0);
+        EXPECT_EQ(messages.count(), 0);
         if (next.saved) {
             EXPECT_TRUE(printtest::closeOfficeDocument(next.documentPath));
         }

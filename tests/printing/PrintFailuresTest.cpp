@@ -6,9 +6,12 @@
 // headless office.
 #include "core/AppState.h"
 #include "core/ChildWindows.h"
+#include "core/DataAccess.h"
 #include "platform/office/Office.h"
+#include "platform/office/TemplateDocument.h"
 #include "platform/settings/Settings.h"
 #include "printing/BookPrinting.h"
+#include "printing/DocumentFill.h"
 #include "printing/ListPrinting.h"
 
 #include "DocumentPrintFixtures.h"
@@ -18,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -213,8 +217,11 @@ TEST_P(PrintFailures, AnOfficeThatDiesIsToldOrThePrintIsMadeAgainOnANewOne)
     // The office's processes killed at a stage of the print: the print is
     // made once more from the start on a new office; when that one dies
     // too, the user is told that the office stopped. An office that dies
-    // once the file is saved takes only the shown document with it. Either
-    // way the next print is made as usual.
+    // once the file is saved (leaving its lock beside it, as an office the
+    // user sees does) takes only the shown document with it: the print is
+    // not made again, the user is told where the file is and that it could
+    // not be shown, and the lock goes. Either way the next print is made as
+    // usual.
     struct Case {
         const char* name;
         const char* stage;  // killed as the status bar shows this, or
@@ -246,9 +253,13 @@ TEST_P(PrintFailures, AnOfficeThatDiesIsToldOrThePrintIsMadeAgainOnANewOne)
         const int starts = o.startCount();
         int killed = 0;
         long long lastKilled = 0;
+        const QString file = documents.filePath(kind().fileBase + extension());
+        QString locked;
         auto kill = [&] {
             const long long group = o.processGroup();
             if (killed < c.kills && group > 0 && group != lastKilled) {
+                if (!c.remade)
+                    locked = testsupport::writeOfficeLock(file, o.profileFolder());
                 testsupport::killOffice(group);
                 lastKilled = group;
                 ++killed;
@@ -269,13 +280,28 @@ TEST_P(PrintFailures, AnOfficeThatDiesIsToldOrThePrintIsMadeAgainOnANewOne)
 
         EXPECT_EQ(killed, c.kills);
         EXPECT_EQ(o.startCount(), starts + (c.remade ? 1 : 0));
-        ASSERT_EQ(messages.count(), 1);
+        ASSERT_EQ(messages.count(), c.remade ? 1 : 2);
         const QString shown = messages.texts().first();
         EXPECT_FALSE(shown.contains(QStringLiteral("bridge"), Qt::CaseInsensitive)) << shown.toStdString();
         if (c.kills == 1) {
             EXPECT_EQ(shown, QStringLiteral("Печатная форма %1 выполнена и сохранена в файле \"%2%3\".")
                                  .arg(kind().word, kind().fileBase, extension()));
-            EXPECT_EQ(documents.entryList(QDir::Files), QStringList{kind().fileBase + extension()});
+            EXPECT_EQ(documents.entryList(QDir::Files | QDir::Hidden), QStringList{kind().fileBase + extension()});
+            if (!c.remade) {
+                EXPECT_FALSE(locked.isEmpty());
+                EXPECT_EQ(messages.texts()[1],
+                          QStringLiteral("Печатная форма %1 сохранена в файле \"%2\", но показать ее не удалось: "
+                                         "офисная программа завершила работу. Ошибка: 462 Связь с офисной "
+                                         "программой потеряна")
+                              .arg(kind().word, file));
+                EXPECT_EQ(messages.messages()[1].icon(), ui::Exclamation);
+                EXPECT_EQ(ui::statusText(), calc() ? QStringLiteral("Печатная форма %1 выполнена и сохранена.").arg(kind().word)
+                                                   : QStringLiteral("Печатная форма %1 выполнена.").arg(kind().word));
+                // The saved file whole: it opens with its header.
+                const Reopened saved(file);
+                EXPECT_EQ(saved.rowTexts(4, 3).first(), QStringLiteral("№ п.п"));
+                EXPECT_FALSE(saved.text(4, 3).isEmpty());
+            }
         } else {
             EXPECT_EQ(shown, QStringLiteral("Печатная форма %1 не создана: офисная программа завершила работу во время "
                                             "печати. Ошибка: 462 Связь с офисной программой потеряна")
@@ -294,6 +320,92 @@ TEST_P(PrintFailures, AnOfficeThatDiesIsToldOrThePrintIsMadeAgainOnANewOne)
             << messages.texts().first().toStdString();
         ui::setDialogHandler({});
     }
+}
+
+TEST(VisibleOfficeFailures, AnOfficeKilledOnceTheFileIsSavedLeavesNoLockBesideIt)
+{
+    // An office the user sees keeps a lock beside the file it has stored
+    // (and holds the file open); killed then, it leaves the lock behind. The
+    // user is told that the file is stored but could not be shown, and the
+    // lock goes at once: for a document and a list, on both office paths.
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "no screen for a visible office";
+    office::Office& o = office::Office::instance();
+    const QString dataFolder = o.dataFolder();
+    testsupport::TempFolder officeData;
+    o.shutdown();
+    o.setDataFolder(officeData.path());  // a profile that locks documents
+    o.setHeadless(false);
+    struct Case {
+        const char* name;
+        bool document;
+        bool calc;
+    };
+    const Case cases[] = {
+        {"document, Writer", true, true},
+        {"document, Word", true, false},
+        {"list, Calc", false, true},
+        {"list, Excel", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::clearSettings();
+        core::resetState();
+        testsupport::TempFolder app;
+        core::state().AppPath = app.path();
+        core::state().OfficeIsOOo = c.calc;
+        const QDir documents(app.file(QStringLiteral("Документы")));
+        ASSERT_TRUE(documents.mkpath(QStringLiteral(".")));
+        bool killed = false;
+        bool lockedWhenKilled = false;
+        const auto kill = [&](const QString& file) {
+            killed = true;
+            lockedWhenKilled = QFileInfo::exists(
+                documents.filePath(QStringLiteral(".~lock.") + QFileInfo(file).fileName() + QLatin1Char('#')));
+            testsupport::killOffice(o.processGroup());
+        };
+        testsupport::MessageRecorder messages;
+        QString file;
+        if (c.document) {
+            const printtest::SamplePeople people = printtest::makeDatabase(app.file(QStringLiteral("kalveta.db")));
+            const QString extension = c.calc ? QStringLiteral(".ott") : QStringLiteral(".dot");
+            printtest::provideTemplates(app.file(QStringLiteral("Шаблоны ЭЖ")), {QStringLiteral("Кальвета КТ")},
+                                        extension);
+            office::TemplateDocument::setStepHook([&](office::TemplateDocument::Step step) {
+                if (step == office::TemplateDocument::Step::Stored)
+                    kill(documents.filePath(documents.entryList(QDir::Files).value(0)));
+            });
+            const printing::PrintOutcome outcome = printing::PrintVkladish(
+                {people.certificateHolder, core::SpecialistCertificate, QStringLiteral("Кальвета КТ") + extension,
+                 false, core::SpecialistCertificates, QStringLiteral("Кальвета")});
+            office::TemplateDocument::setStepHook({});
+            core::CloseDatabase();
+            file = outcome.documentPath;
+        } else {
+            file = documents.filePath(kindOf(SheetKind::List).fileBase + (c.calc ? QStringLiteral(".ods")
+                                                                                 : QStringLiteral(".xls")));
+            ui::setStatusHandler([&](const QString& shown) {
+                if (shown.startsWith(QStringLiteral("Печатная форма")) && !killed)
+                    kill(file);
+            });
+            answerChooser("111");
+            kindOf(SheetKind::List).print(c.calc ? OfficePath::Calc : OfficePath::Excel);
+            ui::setStatusHandler({});
+            ui::setDialogHandler({});
+        }
+        EXPECT_TRUE(killed);
+        EXPECT_TRUE(lockedWhenKilled);
+        ASSERT_FALSE(messages.texts().isEmpty());
+        const QString told = messages.texts().last();
+        EXPECT_TRUE(told.contains(QLatin1Char(' ') + file) || told.contains(QLatin1Char('"') + file + QLatin1Char('"')))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral(", но показать е"))) << told.toStdString();
+        EXPECT_EQ(documents.entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
+        EXPECT_GT(QFileInfo(file).size(), 0);
+    }
+    o.setHeadless(true);
+    o.shutdown();
+    o.setDataFolder(dataFolder);
 }
 
 INSTANTIATE_TEST_SUITE_P(KindsAndPaths, PrintFailures,

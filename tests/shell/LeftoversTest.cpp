@@ -41,6 +41,15 @@ QString templateCopy(const QString& templatePath, qint64 pid)
     return f.fileName();
 }
 
+// The lock an office on `profile` keeps beside the document `name` of
+// `folder` (the document made too).
+QString officeLock(const QString& folder, const QString& name, const QString& profile)
+{
+    const QString document = QDir(folder).filePath(name);
+    touch(document);
+    return testsupport::writeOfficeLock(document, profile);
+}
+
 // A process that has ended.
 qint64 endedProcess()
 {
@@ -63,6 +72,15 @@ TEST(LeftoversTest, OnlyTheProgramsOwnNamesInTheirOwnFoldersGo)
                                           core::Temporary::Copying);
     const QString staged = temporary(app.file(QStringLiteral("qv.db")), core::Temporary::Restoring);
     const QString making = temporary(app.file(QStringLiteral("qv.db")), core::Temporary::Creating);
+    // The locks the program's office (its profile in the data folder) left
+    // beside the files it stored, and the locks of other offices.
+    const QString documents = app.file(QStringLiteral("Документы"));
+    const QString ourOffice = app.file(QStringLiteral("office"));
+    const QString gone = officeLock(documents, QStringLiteral("Удаленный.ods"), ourOffice);
+    QFile::remove(QDir(documents).filePath(QStringLiteral("Удаленный.ods")));
+    const QString held = officeLock(documents, QStringLiteral("Открытый.odt"), ourOffice);
+    QFile heldDocument(QDir(documents).filePath(QStringLiteral("Открытый.odt")));  // as an office keeps it
+    ASSERT_TRUE(heldDocument.open(QIODevice::ReadWrite));
     struct Case {
         QString file;
         bool leftover;
@@ -94,9 +112,19 @@ TEST(LeftoversTest, OnlyTheProgramsOwnNamesInTheirOwnFoldersGo)
         {working, false},
         {app.file(QStringLiteral(".qv.db.заметки.restore")), false},
         {app.file(QStringLiteral("lu84123ahk2r.tmp")), false},  // the data folder itself gets no office files
+        {officeLock(documents, QStringLiteral("Справочник Группы.xls"), ourOffice), true},
+        {officeLock(documents, QStringLiteral("Кальвета Смирнова А.П.odt"), ourOffice), true},
+        {gone, true},
+        {held, false},  // a live office has its file open
+        {officeLock(documents, QStringLiteral("Свой.ods"), QStringLiteral("/home/user/.config/libreoffice/4")), false},
+        {officeLock(documents, QStringLiteral("Прочитанный.ods"), app.file(QStringLiteral("office-reader"))), false},
+        {officeLock(templates, QStringLiteral("Кальвета.ott"), ourOffice), false},  // only "Документы"
+        {officeLock(app.path(), QStringLiteral("qv.ods"), ourOffice), false},
+        {QDir(documents).filePath(QStringLiteral(".~lock.Справочник Группы.xls")), false},
     };
     for (const Case& c : cases)
-        touch(c.file);
+        if (!QFileInfo::exists(c.file))
+            touch(c.file);
     // A file some process still writes (an office saving into the folder).
     const QString writing = app.file(QStringLiteral("Документы/lu5550000a.tmp"));
     touch(writing);
@@ -111,7 +139,8 @@ TEST(LeftoversTest, OnlyTheProgramsOwnNamesInTheirOwnFoldersGo)
         EXPECT_EQ(QFileInfo::exists(c.file), !c.leftover) << c.file.toStdString();
     EXPECT_TRUE(QFileInfo::exists(writing));
     open.close();
-    EXPECT_EQ(shell::findLeftovers(where), QStringList{writing});
+    heldDocument.close();
+    EXPECT_EQ(shell::findLeftovers(where), (QStringList{writing, held}));
 }
 
 // The making of a new database killed on the way (kill -9), as a program of

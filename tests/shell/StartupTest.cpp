@@ -507,6 +507,8 @@ TEST_F(MainSequenceTest, OnlyTheFirstStartMakesTheSampleDatabaseAndNamesIt)
 
 TEST_F(MainSequenceTest, AKilledRunsFilesGoAtTheNextStartUnlessAnotherProgramRuns)
 {
+    // Also the office's: its lock beside a file it stored, unless an office
+    // still has that file open.
     settings::saveSetting(kUser, QStringLiteral("bMesOOo"), QStringLiteral("-1"));
     ASSERT_EQ(start(), shell::StartResult::MainWindowShown);
     // Named as the program names them: an office's temporary file, a
@@ -520,12 +522,21 @@ TEST_F(MainSequenceTest, AKilledRunsFilesGoAtTheNextStartUnlessAnotherProgramRun
         ASSERT_TRUE(copy.open());
         templateCopy = copy.fileName();
     }
-    const QStringList left{home.file(QStringLiteral("Документы/lu3k1x9a0.tmp")), templateCopy,
-                           core::freshTemporaryName(home.file(QStringLiteral("qv.db")), core::Temporary::Restoring)};
+    QStringList left{home.file(QStringLiteral("Документы/lu3k1x9a0.tmp")), templateCopy,
+                     core::freshTemporaryName(home.file(QStringLiteral("qv.db")), core::Temporary::Restoring)};
     for (const QString& file : left)
         writeFile(file, "x");
     const QString own = home.file(QStringLiteral("Документы/Список.ods"));
     writeFile(own, "x");
+    // The lock the program's office left beside a file it stored when it
+    // was killed; and the lock of a file an office still has open.
+    const QString office = home.file(QStringLiteral("office"));
+    left << testsupport::writeOfficeLock(own, office);
+    const QString shown = home.file(QStringLiteral("Документы/Кальвета Смирнова А.П.odt"));
+    writeFile(shown, "x");
+    const QString shownLock = testsupport::writeOfficeLock(shown, office);
+    QFile held(shown);
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
 
     {
         // Another program on the same folder may be writing them now.
@@ -540,6 +551,8 @@ TEST_F(MainSequenceTest, AKilledRunsFilesGoAtTheNextStartUnlessAnotherProgramRun
     for (const QString& file : left)
         EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
     EXPECT_TRUE(QFileInfo::exists(own));
+    EXPECT_TRUE(QFileInfo::exists(shownLock));
+    EXPECT_TRUE(QFileInfo::exists(shown));
 }
 
 // A first start whose data folder lies on a disk too full for the shipped

@@ -120,6 +120,21 @@ bool Office::quitIfIdle()
     return d_->end(false);
 }
 
+void Office::forgetIfGone()
+{
+    d_->reapLeftRunning();
+    if (d_->connected())
+        return;
+    const bool started = d_->pid != 0;
+    d_->dropConnection();
+    if (started)
+        d_->killGroup();
+    // A reused office that went away is not ours to end; its own lock on
+    // the profile is left to it.
+    d_->reusedGroup = 0;
+    d_->removeStaleLocks(started);
+}
+
 void Office::shutdown()
 {
     if (d_->headless) {

@@ -63,6 +63,19 @@ public:
     // documents are closed first. Returns true when no office runs anymore.
     bool quitIfIdle();
 
+    // When our office has gone (it crashed or was killed), clears at once
+    // what it left: the rest of its processes, and the lock files beside
+    // the documents it was given (see staleLockFiles()). Starts nothing;
+    // does nothing while it runs.
+    void forgetIfGone();
+
+    // The lock files (".~lock.<name>#") in `folder` that the office of the
+    // data folder `dataFolder` (its profile, not the reader's) left beside
+    // documents no program holds open: what that office leaves when it is
+    // killed. A running office holds the documents it has open, so their
+    // locks are never listed, nor the locks of any other office.
+    static QStringList staleLockFiles(const QString& folder, const QString& dataFolder);
+
     // End of the run: a headless office is always ended; a visible one only
     // when it shows no document (quitIfIdle). Called by itself when the
     // application object is destroyed or the process exits.

@@ -15,8 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <optional>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -109,6 +111,120 @@ QString fileUrl(const QString& path)
     return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
 }
 
+QString profileIn(const QString& dataFolder, bool reader)
+{
+    return QDir(dataFolder).filePath(reader ? QStringLiteral("office-reader") : QStringLiteral("office"));
+}
+
+// The office's lock file of a document, and the document of a lock file
+// (empty for a file of another name).
+const QString kLockPrefix = QStringLiteral(".~lock.");
+const QChar kLockEnd = QLatin1Char('#');
+
+QString lockFileOf(const QString& document)
+{
+    const QFileInfo fi(document);
+    return fi.dir().filePath(kLockPrefix + fi.fileName() + kLockEnd);
+}
+
+QString documentOfLock(const QString& lockFile)
+{
+    const QFileInfo fi(lockFile);
+    const QString name = fi.fileName();
+    if (!name.startsWith(kLockPrefix) || !name.endsWith(kLockEnd) || name.size() <= kLockPrefix.size() + 1)
+        return {};
+    return fi.dir().filePath(name.mid(kLockPrefix.size(), name.size() - kLockPrefix.size() - 1));
+}
+
+// Whether the lock file was written by an office on `profile`. The office
+// writes one line of fields separated by commas and ended by a semicolon
+// (a backslash escapes either): its user's name, the system's user name,
+// the host, the time, and the URL of its profile folder.
+bool lockedByProfile(const QString& lockFile, const QString& profile)
+{
+    QFile lock(lockFile);
+    if (!lock.open(QIODevice::ReadOnly))
+        return false;
+    const QString text = QString::fromUtf8(lock.read(64 * 1024));
+    QStringList fields{QString()};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\\') && i + 1 < text.size())
+            fields.last() += text[++i];
+        else if (c == QLatin1Char(','))
+            fields << QString();
+        else if (c == QLatin1Char(';'))
+            break;
+        else
+            fields.last() += c;
+    }
+    if (fields.size() != 5)
+        return false;
+    const QUrl url(fields[4].trimmed(), QUrl::TolerantMode);
+    if (!url.isLocalFile())
+        return false;
+    const QFileInfo named(url.toLocalFile());
+    const QFileInfo ours(profile);
+    if (QDir::cleanPath(named.absoluteFilePath()) == QDir::cleanPath(ours.absoluteFilePath()))
+        return true;
+    const QString canonical = named.canonicalFilePath();
+    return !canonical.isEmpty() && canonical == ours.canonicalFilePath();
+}
+
+using FileId = std::pair<dev_t, ino_t>;
+
+// Those of `files` that a running process holds open (a running office
+// holds the documents it has open); processes of other users are not seen.
+QSet<QString> heldOpen(const QStringList& files)
+{
+    std::map<FileId, QStringList> wanted;
+    for (const QString& f : files) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(f).constData(), &st) == 0)
+            wanted[{st.st_dev, st.st_ino}] << f;
+    }
+    QSet<QString> held;
+    if (wanted.empty())
+        return held;
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& p : processes) {
+        if (p.isEmpty() || !p.at(0).isDigit())
+            continue;
+        const QString fdFolder = QStringLiteral("/proc/") + p + QStringLiteral("/fd");
+        const QStringList fds = QDir(fdFolder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& fd : fds) {
+            struct stat st {};
+            if (::stat(QFile::encodeName(fdFolder + QLatin1Char('/') + fd).constData(), &st) != 0)
+                continue;
+            const auto it = wanted.find({st.st_dev, st.st_ino});
+            if (it != wanted.end())
+                for (const QString& f : it->second)
+                    held.insert(f);
+        }
+    }
+    return held;
+}
+
+// Of the lock files, those written by an office on `profile` beside
+// documents no process holds open.
+QStringList staleOf(const QStringList& locks, const QString& profile)
+{
+    QStringList ours, documents;
+    for (const QString& lock : locks) {
+        const QString document = documentOfLock(lock);
+        if (!document.isEmpty() && lockedByProfile(lock, profile)) {
+            ours << lock;
+            documents << document;
+        }
+    }
+    const QSet<QString> held = heldOpen(documents);
+    QStringList stale;
+    for (qsizetype i = 0; i < ours.size(); ++i)
+        if (!held.contains(documents[i]))
+            stale << ours[i];
+    return stale;
+}
+
 // The socket of a pipe the office listens on.
 QString pipeSocket(const QString& name)
 {
@@ -142,7 +258,7 @@ Office::Impl::Impl(bool readerRole)
 
 QString Office::Impl::profile() const
 {
-    return QDir(dataFolder).filePath(reader ? QStringLiteral("office-reader") : QStringLiteral("office"));
+    return profileIn(dataFolder, reader);
 }
 
 QString Office::Impl::tempFolder() const
@@ -250,22 +366,18 @@ void Office::Impl::killGroup()
 }
 
 // Lock files that a killed office left next to documents it held.
-void Office::Impl::removeStaleLocks()
+void Office::Impl::removeStaleLocks(bool profileLock)
 {
-    QFile::remove(QDir(profile()).filePath(QStringLiteral(".lock")));
-    // Only locks that name our profile: another office may hold the
-    // same document now.
-    const QByteArray ours = QFileInfo(profile()).absoluteFilePath().toUtf8();
-    for (const QString& path : std::as_const(documentFiles)) {
-        const QFileInfo fi(path);
-        QFile lock(fi.dir().filePath(QStringLiteral(".~lock.") + fi.fileName() + QLatin1Char('#')));
-        if (!lock.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray owner = QByteArray::fromPercentEncoding(lock.readAll());
-        lock.close();
-        if (owner.contains(ours))
-            lock.remove();
-    }
+    if (profileLock)
+        QFile::remove(QDir(profile()).filePath(QStringLiteral(".lock")));
+    // Only locks that name our profile, beside documents no office holds
+    // open: another office may hold the same document now.
+    QStringList locks;
+    for (const QString& path : std::as_const(documentFiles))
+        if (const QString lock = lockFileOf(path); QFileInfo::exists(lock))
+            locks << lock;
+    for (const QString& lock : staleOf(locks, profile()))
+        QFile::remove(lock);
     documentFiles.clear();
 }
 
@@ -495,6 +607,8 @@ bool Office::Impl::end(bool evenVisible, bool closeHidden)
     }
     if (pid != 0) {
         killGroup();  // anything left in the group
+        // An office that had gone left the locks of the documents it held.
+        removeStaleLocks();
         ended = true;
     }
     if (ended) {
@@ -506,6 +620,18 @@ bool Office::Impl::end(bool evenVisible, bool closeHidden)
     }
     reusedGroup = 0;
     return true;
+}
+
+QStringList Office::staleLockFiles(const QString& folder, const QString& dataFolder)
+{
+    const QDir dir(folder);
+    QStringList locks;
+    for (const QString& name :
+         dir.entryList({kLockPrefix + QLatin1Char('*') + kLockEnd}, QDir::Files | QDir::Hidden | QDir::System))
+        locks << dir.filePath(name);
+    if (locks.isEmpty())
+        return {};
+    return staleOf(locks, profileIn(dataFolder, false));
 }
 
 } // namespace office

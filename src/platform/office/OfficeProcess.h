@@ -70,8 +70,10 @@ struct Office::Impl {
     static std::vector<pid_t> groupMembers(pid_t group, bool byParent = false);
     // Kills what is left of a started office and reaps it.
     void killGroup();
-    // Lock files that a killed office left next to documents it held.
-    void removeStaleLocks();
+    // Lock files that a killed office left next to the documents it was
+    // given (none a running office holds open), and with `profileLock` the
+    // lock it left on its profile; the documents are forgotten.
+    void removeStaleLocks(bool profileLock = true);
     // A new profile gets the settings of a fast start; every profile gets
     // the kept settings, replacing what the office wrote for them.
     void seedProfile();

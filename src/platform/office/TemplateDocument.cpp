@@ -1068,6 +1068,7 @@ void TemplateDocument::storeAs(const QString& path)
     });
     noteDocumentFile(url);
     d_->path = QFileInfo(path).absoluteFilePath();
+    reachStep(Step::Stored);
 }
 
 void TemplateDocument::show()
@@ -1078,8 +1079,12 @@ void TemplateDocument::show()
     call(ErrorKind::Failed, [&] { d_->unlock(); });
     d_->shown = true;
     // A headless office has no window to show it in; it stays open there.
-    if (Office::instance().headless())
+    // Asked for the document all the same, so that an office that went
+    // away after the store is told as lost, as a shown document tells it.
+    if (Office::instance().headless()) {
+        call(ErrorKind::Failed, [&] { Reference<css::frame::XModel>(d_->doc, UNO_QUERY_THROW)->getURL(); });
         return;
+    }
     setVisible(d_->doc, true);
     activate(d_->doc);
 }

@@ -89,8 +89,9 @@ public:
     void storeAs(const QString& path);
 
     // Shows the document in an office window and brings it to the front
-    // (a headless office only keeps it open); it stays open after this
-    // object goes.
+    // (a headless office only keeps it open, once it has answered that it
+    // still holds it); it stays open after this object goes. An office
+    // that has gone fails here as lost (ConnectionLost).
     void show();
     // Closes without saving.
     void close();
@@ -99,8 +100,9 @@ public:
     // at the start of each, to bring about what may happen at that moment
     // (an office that ends). Loaded: the office has just given the loaded
     // document; Filling: the first change is about to be made; Storing: the
-    // document is about to be stored. An empty function runs nothing.
-    enum class Step { Loaded, Filling, Storing };
+    // document is about to be stored; Stored: it has just been stored. An
+    // empty function runs nothing.
+    enum class Step { Loaded, Filling, Storing, Stored };
     static void setStepHook(std::function<void(Step)> hook);
 
     struct Impl;

@@ -24,6 +24,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <thread>
 #include <sys/types.h>
 
@@ -103,6 +104,56 @@ TEST(OfficeProcess, ACrashedOfficeIsStartedAgainOnTheNextUse)
     EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral(".~lock.чужой.ods#"))));
     again.saveAs(folder.file(QStringLiteral("наш.ods")));
     again.close();
+}
+
+TEST(OfficeProcess, ACrashedOfficesLocksGoOnceItsEndIsKnown)
+{
+    // The locks a crashed office left beside the documents it stored go as
+    // soon as the program knows the office has gone (told so, or at the end
+    // of the run), without a new office: only ours, and not the lock of a
+    // document some program still has open.
+    Office& o = Office::instance();
+    struct Case {
+        const char* name;
+        std::function<void(Workbook&)> known;
+    };
+    const Case cases[] = {
+        {"told by a call",
+         [&](Workbook& book) {
+             EXPECT_THROW(book.sheet(1).cells(1, 1).value(), Error);
+             o.forgetIfGone();
+         }},
+        {"end of the run", [&](Workbook&) { o.shutdown(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempFolder folder;
+        o.ensureRunning();
+        const QString profile = QFileInfo(o.profileFolder()).absoluteFilePath();
+        Workbook book = Application::attach().addWorkbook();
+        book.saveAs(folder.file(QStringLiteral("наш.ods")));
+        const QString ours = testsupport::writeOfficeLock(folder.file(QStringLiteral("наш.ods")), profile);
+        Workbook open = Application::attach().addWorkbook();
+        open.saveAs(folder.file(QStringLiteral("открытый.ods")));
+        const QString held = testsupport::writeOfficeLock(folder.file(QStringLiteral("открытый.ods")), profile);
+        QFile holder(folder.file(QStringLiteral("открытый.ods")));
+        ASSERT_TRUE(holder.open(QIODevice::ReadOnly));
+        QFile::copy(folder.file(QStringLiteral("наш.ods")), folder.file(QStringLiteral("чужой.ods")));
+        const QString other = testsupport::writeOfficeLock(folder.file(QStringLiteral("чужой.ods")),
+                                                           QStringLiteral("/home/user/.config/libreoffice/4"));
+        const int starts = o.startCount();
+
+        o.forgetIfGone();  // it runs: nothing goes
+        EXPECT_TRUE(QFileInfo::exists(ours));
+        crashOffice(o.processGroup());
+        c.known(book);
+        EXPECT_FALSE(o.isRunning());
+        EXPECT_EQ(o.startCount(), starts);
+        EXPECT_FALSE(QFileInfo::exists(ours));
+        EXPECT_TRUE(QFileInfo::exists(held));
+        EXPECT_TRUE(QFileInfo::exists(other));
+        EXPECT_FALSE(QFileInfo::exists(o.profileFolder() + QStringLiteral("/.lock")));
+    }
 }
 
 TEST(OfficeProcess, AnOfficeKilledWhileItIsWrittenToEndsTheWorkNotTheProgram)
