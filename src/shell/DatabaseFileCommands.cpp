@@ -443,7 +443,8 @@ bool DatabaseFileCommands::restoreFrom(const QString& chosen)
         return false;
 
     // The copy is verified (and brought to the current structure) beside the
-    // working file, never in its own place on the removable disk.
+    // working file, never in its own place on the removable disk; what the
+    // check finds is told of the file the user chose.
     ui::setStatusText(QStringLiteral("Идет проверка копии базы данных..."));
     const QString staged = core::freshTemporaryName(working, core::Temporary::Restoring);
     if (const int error = copyFile(copy, staged); error != 0) {
@@ -457,7 +458,7 @@ bool DatabaseFileCommands::restoreFrom(const QString& chosen)
         return false;
     }
     QFile::setPermissions(staged, QFile::ReadOwner | QFile::WriteOwner);
-    if (!core::OpenAndCheckDatabase(staged, false) || !ensureClosedChildren()) {
+    if (!core::OpenAndCheckDatabase(staged, false, native(copy)) || !ensureClosedChildren()) {
         removeDatabaseFiles(staged);
         ui::setStatusText(QStringLiteral("База данных не восстановлена."));
         return false;
