@@ -311,7 +311,6 @@ void DatabaseFileCommands::updateProgram()
 bool DatabaseFileCommands::createAt(const QString& chosen)
 {
     const QString path = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
-    const QString previous = workingPath();
     if (QFileInfo::exists(path)) {
         ui::msgBox(QStringLiteral("Файл ") + native(path)
                        + QStringLiteral(" уже существует. Для новой базы данных выберите другое имя файла."),
@@ -323,7 +322,6 @@ bool DatabaseFileCommands::createAt(const QString& chosen)
 
     ui::setStatusText(QStringLiteral("Идет создание базы данных..."));
     if (!newdb::CreateNewDatabase(path, true)) {
-        reopenPrevious(previous);
         ui::setStatusText(QStringLiteral("База данных не создана."));
         return false;
     }

@@ -128,12 +128,46 @@ TEST_F(DatabaseFileCommandsTest, CreateRefusesAnExistingFile)
     expectStillWorking();
 }
 
-TEST_F(DatabaseFileCommandsTest, CreateInAFolderThatCannotBeWrittenKeepsThePreviousDatabase)
+// A new database that cannot be made leaves the working one open and held
+// throughout: while the failure is told a second start of the program is
+// turned away from it, and afterwards the program goes on with it, with no
+// word of a file in use.
+TEST_F(DatabaseFileCommandsTest, AFailedCreationKeepsTheWorkingDatabaseHeldWhileItIsTold)
 {
+    writeFile(app.file(QStringLiteral("файл")), "не папка");
+    struct Case {
+        const char* what;
+        QString path;
+        bool childrenClose;
+    };
+    const Case cases[] = {
+        {"a folder that is not there", QStringLiteral("/proc/нет/такой.db"), true},
+        {"a file in place of the folder", app.file(QStringLiteral("файл/новая.db")), true},
+        {"windows that stay open", app.file(QStringLiteral("новая.db")), false},
+    };
     testsupport::MessageRecorder messages;
-    EXPECT_FALSE(commands.createAt(QStringLiteral("/proc/нет/такой.db")));
-    EXPECT_GE(messages.count(), 1);
-    expectStillWorking();
+    messages.whileShown([&](const ui::MessageRequest&) {
+        ASSERT_TRUE(core::state().MainDatabase);
+        EXPECT_TRUE(core::state().MainDatabase->isOpen());
+        EXPECT_EQ(workingPath(), working);
+        expectHeld(working);
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        childrenClose = c.childrenClose;
+        EXPECT_FALSE(commands.createAt(c.path));
+        EXPECT_GE(messages.count(), 1);
+        for (const QString& text : messages.texts()) {
+            EXPECT_FALSE(text.contains(QStringLiteral("3045"))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("другой программ"))) << text.toStdString();
+        }
+        expectStillWorking();
+        addGroup(QStringLiteral("После неудачи"));
+        EXPECT_EQ(groups(QStringLiteral("После неудачи")), 1);
+        core::db().execute(QStringLiteral("DELETE FROM SPGRUP WHERE NAIM = ?"), {QStringLiteral("После неудачи")});
+        EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("новая.db"))));
+    }
 }
 
 TEST_F(DatabaseFileCommandsTest, OpenVerifiesAndSwitches)
