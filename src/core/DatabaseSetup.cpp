@@ -567,23 +567,35 @@ private:
     std::optional<jet::Error> severe_;
 };
 
-// The exclusive open of an existing file, each refusal told by its cause.
-std::unique_ptr<jet::Database> openExclusively(const QString& path)
+// The engine's account of a failure on `path` with `shown` in its place.
+jet::Error naming(const jet::Error& e, const QString& path, const QString& shown)
+{
+    if (path == shown)
+        return e;
+    QString description = e.description();
+    QString cause = e.cause();
+    return jet::Error(e.number(), description.replace(path, shown), cause.replace(path, shown));
+}
+
+// The exclusive open of an existing file, each refusal told by its cause and
+// the file called `shown`.
+std::unique_ptr<jet::Database> openExclusively(const QString& path, const QString& shown)
 {
     try {
         return jet::Database::open(path);
-    } catch (const jet::Error& e) {
+    } catch (const jet::Error& error) {
+        const jet::Error e = naming(error, path, shown);
         switch (e.number()) {
-        case jet::errFileNotFound: ui::msgBox(msgFileNotFound(path), ui::Critical); break;
-        case jet::errNoReadPermission: ui::msgBox(msgUnreadable(path), ui::Critical); break;
-        case jet::errReadOnlyFile: ui::msgBox(msgReadOnlyFile(path), ui::Exclamation); break;
-        case jet::errReadOnlyFolder: ui::msgBox(msgReadOnlyFolder(path), ui::Exclamation); break;
+        case jet::errFileNotFound: ui::msgBox(msgFileNotFound(shown), ui::Critical); break;
+        case jet::errNoReadPermission: ui::msgBox(msgUnreadable(shown), ui::Critical); break;
+        case jet::errReadOnlyFile: ui::msgBox(msgReadOnlyFile(shown), ui::Exclamation); break;
+        case jet::errReadOnlyFolder: ui::msgBox(msgReadOnlyFolder(shown), ui::Exclamation); break;
         case jet::errNotADatabase:
-            ui::msgBox(QFileInfo(path).size() == 0 ? msgEmptyFile(path) : msgNotADatabase(path), ui::Critical);
+            ui::msgBox(QFileInfo(path).size() == 0 ? msgEmptyFile(shown) : msgNotADatabase(shown), ui::Critical);
             break;
-        case jet::errDamaged: ui::msgBox(msgDamaged(path, e), ui::Critical); break;
-        case jet::errFileInUse: ui::msgBox(msgExclusiveAccess(path), ui::Exclamation); break;
-        default: ui::msgBox(msgCannotOpen(path, e), ui::Critical); break;
+        case jet::errDamaged: ui::msgBox(msgDamaged(shown, e), ui::Critical); break;
+        case jet::errFileInUse: ui::msgBox(msgExclusiveAccess(shown), ui::Exclamation); break;
+        default: ui::msgBox(msgCannotOpen(shown, e), ui::Critical); break;
         }
         return nullptr;
     }
@@ -741,27 +753,28 @@ QString DatabaseNotFoundText(const QString& path)
     return msgFileNotFound(path);
 }
 
-std::unique_ptr<jet::Database> OpenCheckedDatabase(const QString& path)
+std::unique_ptr<jet::Database> OpenCheckedDatabase(const QString& path, const QString& shownPath)
 {
+    const QString shown = shownPath.isEmpty() ? path : shownPath;
     if (!QFileInfo(path).isFile()) {
-        ui::msgBox(msgFileNotFound(path), ui::Critical);
+        ui::msgBox(msgFileNotFound(shown), ui::Critical);
         return nullptr;
     }
-    std::unique_ptr<jet::Database> db = openExclusively(path);
+    std::unique_ptr<jet::Database> db = openExclusively(path, shown);
     if (!db)
         return nullptr;
-    if (!Upgrade(*db, path).run())
+    if (!Upgrade(*db, shown).run())
         return nullptr;
     return db;
 }
 
-bool OpenAndCheckDatabase(const QString& path, bool create)
+bool OpenAndCheckDatabase(const QString& path, bool create, const QString& shownPath)
 {
     if (create) {
         NewDatabaseFile file(path);
         return file.create() && file.finish();
     }
-    std::unique_ptr<jet::Database> db = OpenCheckedDatabase(path);
+    std::unique_ptr<jet::Database> db = OpenCheckedDatabase(path, shownPath);
     if (!db)
         return false;
     try {

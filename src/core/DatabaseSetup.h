@@ -13,16 +13,18 @@ namespace core {
 // of its own, verifies the core tables, adds missing tables, columns and
 // search indexes, widens SPOTD.NAIM, merges the default printing houses and
 // stamps the version. Reports every problem in a message box itself; the file
-// is closed again on return. True on success.
-bool OpenAndCheckDatabase(const QString& path, bool create);
+// is closed again on return. True on success. The messages call the file
+// `shownPath` when given: the file the user chose, when `path` is a working
+// copy of it.
+bool OpenAndCheckDatabase(const QString& path, bool create, const QString& shownPath = {});
 
 // "Файл базы данных <path> не найден!"
 QString DatabaseNotFoundText(const QString& path);
 
 // The open mode that keeps its connection for work: the file opened
 // exclusively and checked once, verified and upgraded. Null after a failure,
-// which has been reported.
-std::unique_ptr<jet::Database> OpenCheckedDatabase(const QString& path);
+// which has been reported (the file called `shownPath` when given).
+std::unique_ptr<jet::Database> OpenCheckedDatabase(const QString& path, const QString& shownPath = {});
 
 // Temporary database files made beside a file on the way to it: a new
 // database being made, a copy being written, a copy being checked before it

@@ -41,7 +41,9 @@ bool CreateNewDatabase(const QString& path, bool referenceOnly)
 
 bool CreateNewDatabase(const QString& path, std::span<const TableRows> content, const CreationObserver& observer)
 {
-    core::CloseDatabase();
+    // The working database, when one is open, stays open and held until the
+    // new file is open for work: no other program gets in while a failure
+    // is told, and the program goes on with it after one.
     const auto tell = [&](CreationStep step, jet::Database& file, const char* table = nullptr) {
         if (observer)
             observer(step, table, file);
@@ -68,12 +70,15 @@ bool CreateNewDatabase(const QString& path, std::span<const TableRows> content, 
     }
     if (!file.finish())
         return false;
+    std::unique_ptr<jet::Database> made;
     try {
-        core::state().MainDatabase = file.openFinished();
+        made = file.openFinished();
     } catch (const jet::Error& e) {
         showCreationError(e);
         return false;
     }
+    core::CloseDatabase();
+    core::state().MainDatabase = std::move(made);
     if (observer)
         observer(CreationStep::Named, nullptr, *core::state().MainDatabase);
     return true;

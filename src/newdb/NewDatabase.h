@@ -2,7 +2,9 @@
 // Making a new database file ready: structure, reference rows and, unless
 // only the reference rows are asked for, the sample data. The file is built
 // whole under a temporary name and takes its own name only after the last
-// row has been committed. On success the file is open as MainDatabase.
+// row has been committed. On success the file is open as MainDatabase, in
+// the place of the working database; after a failure the working database
+// is still open, as it was throughout.
 #include <QString>
 
 #include <functional>

@@ -311,7 +311,6 @@ void DatabaseFileCommands::updateProgram()
 bool DatabaseFileCommands::createAt(const QString& chosen)
 {
     const QString path = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
-    const QString previous = workingPath();
     if (QFileInfo::exists(path)) {
         ui::msgBox(QStringLiteral("Файл ") + native(path)
                        + QStringLiteral(" уже существует. Для новой базы данных выберите другое имя файла."),
@@ -323,7 +322,6 @@ bool DatabaseFileCommands::createAt(const QString& chosen)
 
     ui::setStatusText(QStringLiteral("Идет создание базы данных..."));
     if (!newdb::CreateNewDatabase(path, true)) {
-        reopenPrevious(previous);
         ui::setStatusText(QStringLiteral("База данных не создана."));
         return false;
     }
@@ -443,7 +441,8 @@ bool DatabaseFileCommands::restoreFrom(const QString& chosen)
         return false;
 
     // The copy is verified (and brought to the current structure) beside the
-    // working file, never in its own place on the removable disk.
+    // working file, never in its own place on the removable disk; what the
+    // check finds is told of the file the user chose.
     ui::setStatusText(QStringLiteral("Идет проверка копии базы данных..."));
     const QString staged = core::freshTemporaryName(working, core::Temporary::Restoring);
     if (const int error = copyFile(copy, staged); error != 0) {
@@ -457,7 +456,7 @@ bool DatabaseFileCommands::restoreFrom(const QString& chosen)
         return false;
     }
     QFile::setPermissions(staged, QFile::ReadOwner | QFile::WriteOwner);
-    if (!core::OpenAndCheckDatabase(staged, false) || !ensureClosedChildren()) {
+    if (!core::OpenAndCheckDatabase(staged, false, native(copy)) || !ensureClosedChildren()) {
         removeDatabaseFiles(staged);
         ui::setStatusText(QStringLiteral("База данных не восстановлена."));
         return false;

@@ -363,11 +363,20 @@ TEST_F(NewDatabaseTest, FailedWriteLeavesNoFileBehind)
     EXPECT_EQ(messages.count(), 0);
 }
 
-TEST_F(NewDatabaseTest, OpenWorkingDatabaseIsClosedFirst)
+TEST_F(NewDatabaseTest, OpenWorkingDatabaseIsClosedOnceTheNewOneTakesItsPlace)
 {
     const QString first = folder.file(QStringLiteral("first.db"));
     ASSERT_TRUE(newdb::CreateNewDatabase(first, true));
-    ASSERT_TRUE(newdb::CreateNewDatabase(path(), true));
+    // The first stays the working database while the new file is made.
+    int steps = 0;
+    ASSERT_TRUE(newdb::CreateNewDatabase(path(), newdb::newDatabaseContent(true),
+                                         [&](newdb::CreationStep step, const char*, jet::Database&) {
+                                             if (step != newdb::CreationStep::Named) {
+                                                 ++steps;
+                                                 EXPECT_EQ(db().path(), first);
+                                             }
+                                         }));
+    EXPECT_GT(steps, 0);
 
     EXPECT_EQ(QFileInfo(db().path()).fileName(), QStringLiteral("qv.db"));
     // The first file is free again.
@@ -426,6 +435,67 @@ TEST_F(NewDatabaseTest, AFailureAtAnyStepLeavesNothingAtThePath)
     messages.clear();
     EXPECT_TRUE(newdb::CreateNewDatabase(path(), content));
     EXPECT_EQ(messages.count(), 0);
+}
+
+// With a working database open, a making that fails on the way leaves it
+// open and held throughout: while the failure is told a second program is
+// turned away from it, and afterwards the program goes on with it.
+TEST_F(NewDatabaseTest, AFailedMakingKeepsTheWorkingDatabaseOpenAndHeld)
+{
+    const QString working = folder.file(QStringLiteral("рабочая.db"));
+    ASSERT_TRUE(newdb::CreateNewDatabase(working, true));
+    db().execute(QStringLiteral("INSERT INTO SPGRUP (NAIM) VALUES (?)"), {QStringLiteral("Рабочая группа")});
+    const std::vector<newdb::TableRows> content = newdb::newDatabaseContent(false);
+
+    struct Case {
+        std::string what;
+        QString path;
+        newdb::CreationObserver observer;
+    };
+    std::vector<Case> cases;
+    for (const Step& failing : creationSteps())
+        cases.push_back({"a failure after step " + std::to_string(int(failing.step)) + ' ' + failing.table, path(),
+                         [failing](CreationStep step, const char* table, jet::Database&) {
+                             if (isStep(failing, step, table))
+                                 throw jet::Error(jet::errIo, QStringLiteral("сбой записи"));
+                         }});
+    std::optional<testsupport::SecondProgram> other;
+    cases.push_back({"the path taken by another program meanwhile", path(),
+                     [&](CreationStep step, const char*, jet::Database&) {
+                         if (step == CreationStep::AllRows)
+                             other.emplace(testsupport::SecondProgram::holdingNew(path()));
+                     }});
+    cases.push_back({"a folder that is not there", folder.file(QStringLiteral("нет такой папки/qv.db")), {}});
+
+    messages.whileShown([&](const ui::MessageRequest&) {
+        ASSERT_TRUE(core::state().MainDatabase);
+        EXPECT_TRUE(core::state().MainDatabase->isOpen());
+        EXPECT_EQ(db().path(), working);
+        auto second = testsupport::SecondProgram::looping(working);
+        ASSERT_TRUE(second.ready());
+        const testsupport::SecondProgram::Tries tries = second.stop();
+        EXPECT_EQ(tries.opened, 0);
+        EXPECT_EQ(tries.failed, 0);
+        EXPECT_GT(tries.refused, 0);
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        EXPECT_FALSE(newdb::CreateNewDatabase(c.path, content, c.observer));
+        EXPECT_EQ(messages.count(), 1);
+        EXPECT_EQ(db().path(), working);
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM SPGRUP WHERE NAIM = ?"), {QStringLiteral("Рабочая группа")})
+                      .toInt(),
+                  1);
+        if (other) {
+            other->stop();
+            other.reset();
+            QFile::remove(path());
+            for (const QString& companion : core::companionFiles(path()))
+                QFile::remove(companion);
+        }
+        EXPECT_FALSE(QFileInfo::exists(path()));
+    }
 }
 
 // A disk that fills up names its cause, whichever step it stops.

@@ -69,6 +69,16 @@ protected:
         return core::CountRecords(QStringLiteral("SELECT IDG FROM SPGRUP WHERE NAIM = ?"), {name});
     }
     static QString workingPath() { return core::db().path(); }
+    // A second start of the program is turned away from `path`.
+    static void expectHeld(const QString& path)
+    {
+        auto second = SecondProgram::looping(path);
+        ASSERT_TRUE(second.ready());
+        const SecondProgram::Tries tries = second.stop();
+        EXPECT_EQ(tries.opened, 0);
+        EXPECT_EQ(tries.failed, 0);
+        EXPECT_GT(tries.refused, 0);
+    }
     // The previous database still answers queries.
     void expectStillWorking()
     {
@@ -118,12 +128,46 @@ TEST_F(DatabaseFileCommandsTest, CreateRefusesAnExistingFile)
     expectStillWorking();
 }
 
-TEST_F(DatabaseFileCommandsTest, CreateInAFolderThatCannotBeWrittenKeepsThePreviousDatabase)
+// A new database that cannot be made leaves the working one open and held
+// throughout: while the failure is told a second start of the program is
+// turned away from it, and afterwards the program goes on with it, with no
+// word of a file in use.
+TEST_F(DatabaseFileCommandsTest, AFailedCreationKeepsTheWorkingDatabaseHeldWhileItIsTold)
 {
+    writeFile(app.file(QStringLiteral("файл")), "не папка");
+    struct Case {
+        const char* what;
+        QString path;
+        bool childrenClose;
+    };
+    const Case cases[] = {
+        {"a folder that is not there", QStringLiteral("/proc/нет/такой.db"), true},
+        {"a file in place of the folder", app.file(QStringLiteral("файл/новая.db")), true},
+        {"windows that stay open", app.file(QStringLiteral("новая.db")), false},
+    };
     testsupport::MessageRecorder messages;
-    EXPECT_FALSE(commands.createAt(QStringLiteral("/proc/нет/такой.db")));
-    EXPECT_GE(messages.count(), 1);
-    expectStillWorking();
+    messages.whileShown([&](const ui::MessageRequest&) {
+        ASSERT_TRUE(core::state().MainDatabase);
+        EXPECT_TRUE(core::state().MainDatabase->isOpen());
+        EXPECT_EQ(workingPath(), working);
+        expectHeld(working);
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        childrenClose = c.childrenClose;
+        EXPECT_FALSE(commands.createAt(c.path));
+        EXPECT_GE(messages.count(), 1);
+        for (const QString& text : messages.texts()) {
+            EXPECT_FALSE(text.contains(QStringLiteral("3045"))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("другой программ"))) << text.toStdString();
+        }
+        expectStillWorking();
+        addGroup(QStringLiteral("После неудачи"));
+        EXPECT_EQ(groups(QStringLiteral("После неудачи")), 1);
+        core::db().execute(QStringLiteral("DELETE FROM SPGRUP WHERE NAIM = ?"), {QStringLiteral("После неудачи")});
+        EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("новая.db"))));
+    }
 }
 
 TEST_F(DatabaseFileCommandsTest, OpenVerifiesAndSwitches)
@@ -286,21 +330,49 @@ TEST_F(DatabaseFileCommandsTest, RestoreReplacesTheDatabaseAndArchivesTheOldOne)
     EXPECT_EQ(readFile(copy), copyBytes);
 }
 
+// A chosen file that is no database is refused by its own name, as the user
+// chose it, never by the name of the working copy the check ran on; the
+// working database stays as it was and held.
 TEST_F(DatabaseFileCommandsTest, RestoreFromABrokenCopyChangesNothing)
 {
-    const QString broken = removable.file(QStringLiteral("qv.db"));
-    writeFile(broken, "испорченная копия");
     testsupport::MessageRecorder messages;
-    messages.answer(ui::Yes);
-    EXPECT_FALSE(commands.restoreFrom(broken));
-    EXPECT_EQ(messages.count(), 2);  // the question and the refusal
-    EXPECT_EQ(childClosings, 0);
-    expectStillWorking();
-    // Nothing but the working file and the journal the engine keeps beside it.
-    for (const QString& name : QDir(app.path()).entryList(QDir::Files | QDir::Hidden))
-        EXPECT_TRUE(name.startsWith(QStringLiteral("qv.db"))) << name.toStdString();
-    EXPECT_TRUE(QDir(app.file(QStringLiteral("Архив"))).entryList(QDir::Files).isEmpty());
-    EXPECT_EQ(readFile(broken), QByteArray("испорченная копия"));
+    const QString copy = commands.copyInto(removable.path());
+    ASSERT_FALSE(copy.isEmpty());
+    const QByteArray whole = readFile(copy);
+    ASSERT_GT(whole.size(), 8192);
+    struct Case {
+        const char* what;
+        QByteArray content;
+        QString refusal;  // the message after the file's name
+    };
+    const Case cases[] = {
+        {"a text file", "испорченная копия",
+         QStringLiteral(" не является файлом базы данных программы. Продолжение работы с этим файлом невозможно.")},
+        {"a truncated copy", whole.left(whole.size() / 2), QStringLiteral(" поврежден (")},
+        {"an empty file", QByteArray(), QStringLiteral(" пуст (0 байт) и не является файлом базы данных программы.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString broken = removable.file(QStringLiteral("копии/qv.db"));
+        QDir().mkpath(QFileInfo(broken).absolutePath());
+        writeFile(broken, c.content);
+        messages.clear();
+        messages.answer(ui::Yes);
+        EXPECT_FALSE(commands.restoreFrom(broken));
+        ASSERT_EQ(messages.count(), 2);  // the question and the refusal
+        const QString refusal = messages.texts()[1];
+        EXPECT_TRUE(refusal.contains(QDir::toNativeSeparators(broken) + c.refusal)) << refusal.toStdString();
+        EXPECT_FALSE(refusal.contains(QStringLiteral(".qv.db."))) << refusal.toStdString();
+        EXPECT_FALSE(refusal.contains(app.path())) << refusal.toStdString();
+        EXPECT_EQ(childClosings, 0);
+        expectStillWorking();
+        expectHeld(working);
+        // Nothing but the working file and the journal the engine keeps beside it.
+        for (const QString& name : QDir(app.path()).entryList(QDir::Files | QDir::Hidden))
+            EXPECT_TRUE(name.startsWith(QStringLiteral("qv.db"))) << name.toStdString();
+        EXPECT_TRUE(QDir(app.file(QStringLiteral("Архив"))).entryList(QDir::Files).isEmpty());
+        EXPECT_EQ(readFile(broken), c.content);
+    }
 }
 
 TEST_F(DatabaseFileCommandsTest, WindowsThatStayOpenStopTheSwitch)

@@ -50,6 +50,8 @@ MessageRecorder::MessageRecorder()
 int MessageRecorder::record(const ui::MessageRequest& r)
 {
     messages_.push_back(r);
+    if (whileShown_)
+        whileShown_(r);
     if (!answers_.empty()) {
         const int a = answers_.front();
         answers_.pop_front();

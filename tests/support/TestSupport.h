@@ -22,6 +22,9 @@ public:
     MessageRecorder();
     ~MessageRecorder();
     void answer(int a) { answers_.push_back(a); }
+    // Runs `check` on every message while it stands, before it is answered
+    // (what another program may do at that moment, say).
+    void whileShown(std::function<void(const ui::MessageRequest&)> check) { whileShown_ = std::move(check); }
     const std::vector<ui::MessageRequest>& messages() const { return messages_; }
     QStringList texts() const;
     int count() const { return static_cast<int>(messages_.size()); }
@@ -31,6 +34,7 @@ private:
     int record(const ui::MessageRequest& r);
     std::deque<int> answers_;
     std::vector<ui::MessageRequest> messages_;
+    std::function<void(const ui::MessageRequest&)> whileShown_;
 };
 
 // Acts on the next real message box (ui::msgBox with no message handler)
