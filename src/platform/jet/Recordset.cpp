@@ -211,11 +211,6 @@ bool Recordset::isOpen() const
     return db_ != nullptr;
 }
 
-bool Recordset::editing() const
-{
-    return mode_ != Mode::None;
-}
-
 bool Recordset::isEOF() const
 {
     if (streaming_)
