@@ -175,19 +175,6 @@ QStringList BookColumnModel::elementCaptions() const
     return out;
 }
 
-QList<int> BookColumnModel::elementAlignments() const
-{
-    QList<int> out;
-    for (const BookColumn& c : columns) {
-        if (c.grade > 0)
-            continue;
-        if (nper > 0 && c.element > nper && out.size() == nper)
-            out << 2;
-        out << c.alignment;
-    }
-    return out;
-}
-
 QStringList BookColumnModel::gradeCaptions() const
 {
     QStringList out;

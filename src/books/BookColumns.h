@@ -40,7 +40,6 @@ struct BookColumnModel {
     // The definition's own form: per element the caption, with the grade
     // block's element empty; the block's captions apart.
     QStringList elementCaptions() const;
-    QList<int> elementAlignments() const;
     QStringList gradeCaptions() const;
 };
 

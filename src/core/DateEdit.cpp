@@ -14,36 +14,19 @@
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QStringList>
-#include <QRegularExpression>
 #include <QTimer>
-
-#include <array>
 
 namespace core {
 
 namespace {
 
 // Characters typed between the parts of a date; each is taken as the dot.
-constexpr QStringView kSeparators = u".,/-";
+constexpr QStringView kSeparators = jet::kDateSeparators;
 
 // Digits of each part, and the first digit after which the day or the month
 // cannot go on (4 as a day's first digit is the 4th).
 constexpr int kPartLength[3] = {2, 2, 4};
 constexpr int kLastOpenFirstDigit[2] = {3, 1};
-
-// Day, month and year of a date as typed.
-struct DateParts {
-    int day = 0, month = 0, year = 0;
-
-    QString text() const
-    {
-        return QStringLiteral("%1.%2.%3")
-            .arg(day, 2, 10, QLatin1Char('0'))
-            .arg(month, 2, 10, QLatin1Char('0'))
-            .arg(year, 4, 10, QLatin1Char('0'));
-    }
-    bool exists() const { return QDate::isValid(year, month, day); }
-};
 
 bool allDigits(QStringView s)
 {
@@ -53,70 +36,17 @@ bool allDigits(QStringView s)
     return !s.isEmpty();
 }
 
-bool onlyDigitsAndSeparators(QStringView s)
-{
-    for (QChar c : s)
-        if (!(c.isDigit() && c.unicode() < 128) && !kSeparators.contains(c))
-            return false;
-    return true;
-}
-
-// Day, month and year as written; nothing when the text is no date text.
-std::optional<std::array<QString, 3>> splitDate(const QString& text)
-{
-    if (text.isEmpty() || !onlyDigitsAndSeparators(text))
-        return std::nullopt;
-    if (allDigits(text)) {
-        // Digits alone, as they are typed: ddMMyy or ddMMyyyy.
-        if (text.size() != 6 && text.size() != 8)
-            return std::nullopt;
-        return std::array<QString, 3>{text.left(2), text.mid(2, 2), text.mid(4)};
-    }
-    QStringList parts;
-    QString part;
-    for (QChar c : text) {
-        if (kSeparators.contains(c)) {
-            parts << part;
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    parts << part;
-    if (parts.size() != 3)
-        return std::nullopt;
-    return std::array<QString, 3>{parts.at(0), parts.at(1), parts.at(2)};
-}
-
-// A date of the three parts as written: a day and a month of one or two
-// digits, a year of two or four.
-DateReading readParts(const std::array<QString, 3>& parts, int currentYear)
-{
-    const QString& day = parts[0];
-    const QString& month = parts[1];
-    const QString& year = parts[2];
-    const bool complete = allDigits(day) && allDigits(month) && allDigits(year) && day.size() <= 2 &&
-                          month.size() <= 2 && (year.size() == 2 || year.size() == 4);
-    if (!complete)
-        return {QDate(), incompleteDateMessage(day + QLatin1Char('.') + month + QLatin1Char('.') + year)};
-    const DateParts p{day.toInt(), month.toInt(),
-                      year.size() == 2 ? fullYear(year.toInt(), currentYear) : year.toInt()};
-    if (!p.exists())
-        return {QDate(), missingDateMessage(p.text())};
-    return {QDate(p.year, p.month, p.day), QString()};
-}
-
 // A text of the editor's own form (a four-digit year) whose day and month
 // could be a date's (1 to 31, 1 to 12) but make none: the spin box would
 // quietly take the month's last day instead.
 bool dayTheMonthLacks(const QString& text)
 {
-    const auto parts = splitDate(text.trimmed());
+    const auto parts = jet::dateTextParts(text.trimmed());
     if (!parts || (*parts)[2].size() != 4 || !allDigits((*parts)[0]) || !allDigits((*parts)[1]) ||
         !allDigits((*parts)[2]) || (*parts)[0].size() > 2 || (*parts)[1].size() > 2)
         return false;
-    const DateParts p{(*parts)[0].toInt(), (*parts)[1].toInt(), (*parts)[2].toInt()};
-    return p.day >= 1 && p.day <= 31 && p.month >= 1 && p.month <= 12 && !p.exists();
+    const int day = (*parts)[0].toInt(), month = (*parts)[1].toInt(), year = (*parts)[2].toInt();
+    return day >= 1 && day <= 31 && month >= 1 && month <= 12 && !QDate::isValid(year, month, day);
 }
 
 // No modifier but those the keypad and the shift key add.
@@ -138,25 +68,15 @@ bool isSeparatorKey(const QKeyEvent* event)
 
 } // namespace
 
-int fullYear(int twoDigitYear, int currentYear)
-{
-    const int first = currentYear - 90;
-    int year = first - first % 100 + twoDigitYear % 100;
-    if (year < first)
-        year += 100;
-    return year;
-}
-
 DateReading readDate(const QString& text, int currentYear)
 {
-    const QString s = text.trimmed();
-    static const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d{1,2}-\\d{1,2}$"));
-    if (iso.match(s).hasMatch()) {
-        const QStringList parts = s.split(QLatin1Char('-'));
-        return readParts({parts.at(2), parts.at(1), parts.at(0)}, currentYear);
+    const jet::DateText r = jet::readDateText(text, currentYear);
+    switch (r.kind) {
+    case jet::DateText::Date: return {r.date, QString()};
+    case jet::DateText::Incomplete: return {QDate(), incompleteDateMessage(r.written)};
+    case jet::DateText::Missing: return {QDate(), missingDateMessage(r.written)};
+    case jet::DateText::NoDate: break;
     }
-    if (const auto parts = splitDate(s))
-        return readParts(*parts, currentYear);
     return {};
 }
 

@@ -13,6 +13,8 @@
 // typed is either taken or refused with a message, never dropped. Pasting
 // reads the text as typing does. The arrows, the calendar and the other keys
 // work as in any date editor.
+#include "platform/jet/DateText.h"
+
 #include <QDate>
 #include <QDateEdit>
 #include <QString>
@@ -26,16 +28,14 @@ namespace core {
 // The form in which the date fields show and read dates.
 inline constexpr const char* kDateFormat = "dd.MM.yyyy";
 
-// The year of a year written with two digits: the one of its century that
-// falls within the 100 years from 90 before `currentYear` to 9 after it,
-// the years of birth and of documents (in 2026: 15 is 2015, 35 is 2035, 36
-// is 1936, 99 is 1999).
-int fullYear(int twoDigitYear, int currentYear);
+// The year of a year written with two digits (jet/DateText.h).
+using jet::fullYear;
 
-// How a date text reads. A text of three numbers (day, month, year, parted by
-// ".", ",", "/" or "-"; also ddMMyyyy, ddMMyy and yyyy-MM-dd) is either a date
-// or refused with the message that says why; any other text is no date at
-// all and refuses nothing. A year of two digits is read by fullYear.
+// How a date text reads, by the program's one reading of dates
+// (jet/DateText.h): a text of three numbers (day, month, year, parted by
+// ".", ",", "/" or "-"; also ddMMyyyy, ddMMyy and yyyy-MM-dd) is either a
+// date or refused with the message that says why; any other text is no date
+// at all and refuses nothing. A year of two digits is read by fullYear.
 struct DateReading {
     QDate date;       // the date, when the text is one
     QString refusal;  // the message, when the text looks like a date but is none

@@ -1,5 +1,6 @@
 #include "core/ListView.h"
 
+#include "platform/jet/DateText.h"
 #include "platform/jet/Jet.h"
 
 #include <QApplication>
@@ -163,7 +164,7 @@ bool readDate(const QString& cell, QDate* date)
         m = match.captured(2).toInt();
         y = match.captured(3).toInt();
         if (match.captured(3).size() == 2)
-            y += y < 30 ? 2000 : 1900;
+            y = jet::fullYear(y, QDate::currentDate().year());  // as the date fields read it
     } else if (auto iso = yearFirst.match(s); iso.hasMatch()) {
         y = iso.captured(1).toInt();
         m = iso.captured(2).toInt();

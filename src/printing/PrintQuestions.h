@@ -28,10 +28,6 @@ class PrintQuestions {
 public:
     PrintQuestions(const PrintRequest& request, const DocumentData& data, const QString& templatePath);
 
-    // The placeholders the template is known to print before the office
-    // opens it; empty when that is not known.
-    const QStringList& forecast() const { return forecast_; }
-
     // The questions for a template with these placeholders, in the order
     // they are asked.
     QStringList questionsFor(const QStringList& placeholders) const;

@@ -55,6 +55,7 @@ TEST(ListViewTest, SortKeysOfEveryKind)
         {"", SortNumber, true, "000999999999999,000", true},
         {"05.03.2024", SortDate, false, "20240305", true},
         {"5.3.24", SortDate, false, "20240305", true},
+        {"5.3.30", SortDate, false, "20300305", true},  // a year of two digits as the date fields read it
         {"2024-03-05", SortDate, false, "20240305", true},
         {"31.02.2024", SortDate, false, "31.02.2024", false},
         {"Неделя 1", SortDate, false, "Неделя 1", false},

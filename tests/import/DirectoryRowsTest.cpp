@@ -2,6 +2,7 @@
 #include "import/DirectoryRows.h"
 
 #include "ImportTestSupport.h"
+#include "core/DateEdit.h"
 #include "core/DirectoryMetadata.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,50 @@ TEST_F(DirectoryRowsTest, ConversionsOfTheOtherKinds)
         } else {
             EXPECT_EQ(check.problems, QStringList{QString::fromUtf8(c.expected)});
             EXPECT_EQ(done.problems, QStringList{QString::fromUtf8(c.expected)});
+        }
+    }
+}
+
+// A date cell reads as the record card's date fields read the same text
+// pasted or typed whole: the date they take is the date stored, and a text
+// they refuse or do not read as a date leaves the row out.
+TEST_F(DirectoryRowsTest, DateCellsReadAsTheCardsDateFieldReadsThem)
+{
+    const struct {
+        const char* text;
+        QDate date;  // invalid: the row is left out
+    } cases[] = {
+        {"30.06.26", QDate(2026, 6, 30)},   {"1.7.26", QDate(2026, 7, 1)},    {"30.06.2026", QDate(2026, 6, 30)},
+        {"01.07.1999", QDate(1999, 7, 1)},  {"31.12.99", QDate(1999, 12, 31)}, {"29.02.24", QDate(2024, 2, 29)},
+        {"30/06/26", QDate(2026, 6, 30)},   {"300626", QDate(2026, 6, 30)},    {"2026-06-30", QDate(2026, 6, 30)},
+        {"31.02.26", QDate()},              {"29.02.25", QDate()},             {"30.06.", QDate()},
+        {"abc", QDate()},                   {"1.7.126", QDate()},              {"30.06", QDate()},
+        {"32.01.2026", QDate()},
+    };
+    const QString format = QString::fromLatin1(core::kDateFormat);
+    const DirectoryImport groups = importOf(core::Groups);
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(c.text);
+        const QDate card = core::readDate(text).date;
+        EXPECT_EQ(card, c.date) << "card";
+
+        const QString name = QStringLiteral("Дата %1").arg(++n);
+        const QList<QStringList> rows{{name, "", text, "", "", ""}};
+        const CheckOutcome check = checkDirectoryRows(groups, rows, {2});
+        const ImportOutcome done = importDirectoryRows(groups, rows, {2});
+        ASSERT_TRUE(done.ok) << done.error.toStdString();
+        const QStringList stored = column("SELECT DatMed FROM SPGRUP WHERE NAIM=?", {name});
+        if (card.isValid()) {
+            EXPECT_EQ(check.count, 1);
+            EXPECT_EQ(done.count, 1);
+            EXPECT_EQ(stored, QStringList{card.toString(format)});
+        } else {
+            const QString refused = QStringLiteral("строка 2: «%1» не подходит для графы «Дата выдачи сертификата»").arg(text);
+            EXPECT_EQ(check.problems, QStringList{refused});
+            EXPECT_EQ(done.problems, QStringList{refused});
+            EXPECT_TRUE(stored.isEmpty());
         }
     }
 }

@@ -172,6 +172,36 @@ TEST_P(ImportWindowTest, GroupsCheckedAgainstTheDatabaseAndTheList)
     EXPECT_EQ(column("SELECT NAIM FROM SPGRUP ORDER BY IDG"), (QStringList{"Б 31", "З 41", "Новая 1"}));
 }
 
+// Dates written as text cells, with years of two digits among them, are
+// read as the record card reads them.
+TEST_P(ImportWindowTest, DateTextsWithTwoDigitYears)
+{
+    const QString path = workbook(QStringLiteral("даты"), {{QStringLiteral("Группы"),
+                                                            rowsOf("Группа|Дата выдачи сертификата\n"
+                                                                   "Первая|30.06.26\n"
+                                                                   "Вторая|1.7.26\n"
+                                                                   "Третья|31.02.26\n"
+                                                                   "Четвертая|01.07.1999\n"
+                                                                   "Пятая|1.7.126")}});
+    request(core::Groups);
+    testsupport::MessageRecorder messages;
+    importtest::FileDialogAnswer answer(path);
+    frmImport w;
+    ASSERT_TRUE(w.load());
+    ASSERT_EQ(w.Spr()->topLevelItemCount(), 5);
+    EXPECT_EQ(w.Spr()->topLevelItem(0)->text(3), QStringLiteral("30.06.26"));
+    w.CheckIt_Click();
+    EXPECT_EQ(w.Label1()->text(), QStringLiteral("Строк к добавлению: 3"));
+    EXPECT_EQ(messages.texts(), QStringList{"Эти строки не будут добавлены:\n"
+                                            "строка 4: «31.02.26» не подходит для графы «Дата выдачи сертификата»\n"
+                                            "строка 6: «1.7.126» не подходит для графы «Дата выдачи сертификата»"});
+    messages.clear();
+    w.OKButton_Click();
+    EXPECT_EQ(messages.texts(), QStringList{"Импортировано строк: 3."});
+    EXPECT_EQ(column("SELECT NAIM || ' ' || DatMed FROM SPGRUP WHERE IDG>2 ORDER BY IDG"),
+              (QStringList{"Первая 2026-06-30", "Вторая 2026-07-01", "Четвертая 1999-07-01"}));
+}
+
 TEST_P(ImportWindowTest, OkWithoutACheckNamesTheRowsItLeavesOut)
 {
     const QString path = workbook(QStringLiteral("студенты"),

@@ -14,7 +14,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("KALVETA_TEST_DATA", testsupport::testDataFolder().toUtf8());
     qputenv("KALVETA_SOURCE_DATA", testsupport::sourceDataFolder().toUtf8());
     qputenv("KALVETA_HOME", home.path().toUtf8());
     qputenv("KALVETA_HEADLESS_OFFICE", "1");

@@ -128,11 +128,6 @@ TempFolder::TempFolder()
     dir_.setAutoRemove(true);
 }
 
-QString testDataFolder()
-{
-    return qEnvironmentVariable("KALVETA_TEST_DATA", QStringLiteral(KALVETA_TEST_DATA_DIR));
-}
-
 QString sourceDataFolder()
 {
     return qEnvironmentVariable("KALVETA_SOURCE_DATA", QStringLiteral(KALVETA_SOURCE_DATA_DIR));

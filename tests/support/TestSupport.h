@@ -54,8 +54,7 @@ private:
     QTemporaryDir dir_;
 };
 
-// Folder of test fixtures (tests/data) and of the shipped data (data/).
-QString testDataFolder();
+// Folder of the shipped data (data/).
 QString sourceDataFolder();
 // The folder where the build puts the shipped templates it converts
 // ("Шаблоны ЭЖ" of the build tree).

@@ -212,7 +212,6 @@ public:
     void deleteCurrent();
     void close();
     bool isOpen() const;
-    bool editing() const;
 
 private:
     friend class Database;

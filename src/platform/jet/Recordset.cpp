@@ -1,5 +1,6 @@
 #include "platform/jet/Jet.h"
 
+#include "platform/jet/DateText.h"
 #include "platform/jet/TypeMapping.h"
 
 #include <sqlite3.h>
@@ -208,11 +209,6 @@ void Recordset::requery()
 bool Recordset::isOpen() const
 {
     return db_ != nullptr;
-}
-
-bool Recordset::editing() const
-{
-    return mode_ != Mode::None;
 }
 
 bool Recordset::isEOF() const
@@ -538,12 +534,17 @@ QVariant Recordset::convertForColumn(int index, const QVariant& v) const
         const QString s = v.toString().trimmed();
         if (s.isEmpty())
             return QVariant();
-        for (const char* fmt : {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd"}) {
-            const QDate d = QDate::fromString(s, QString::fromLatin1(fmt));
-            if (d.isValid())
-                return d.toString(Qt::ISODate);
-        }
-        for (const char* fmt : {"dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy H:mm", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss"}) {
+        // A date text reads as the date fields read it, a year of two
+        // digits included; one that looks like a date but is none is
+        // refused.
+        const DateText date = readDateText(s, QDate::currentDate().year());
+        if (date.kind == DateText::Date)
+            return date.date.toString(Qt::ISODate);
+        if (date.kind != DateText::NoDate)
+            throw mismatch();
+        // A date with its time, as a workbook's cell may give it (an hour
+        // of one digit or two).
+        for (const char* fmt : {"dd.MM.yyyy H:mm:ss", "dd.MM.yyyy H:mm", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss"}) {
             const QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(fmt));
             if (dt.isValid())
                 return storedDate(dt);

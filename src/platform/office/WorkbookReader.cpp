@@ -70,6 +70,7 @@ using namespace office::uno;
 
 namespace {
 
+// The most cells one read may return.
 constexpr long long kMaxCells = 5'000'000;
 // Cells asked for in one remote call.
 constexpr long long kBlockCells = 65'536;
@@ -952,11 +953,6 @@ SheetTexts WorkbookReader::read(int sheetIndex, Reading reading, int firstRow, i
     if (!isOpen())
         throw Error(ErrorKind::Failed, QStringLiteral("книга не открыта"));
     return d_->read(sheetIndex, reading, firstRow, rowCount, progress);
-}
-
-long long WorkbookReader::maxCells()
-{
-    return kMaxCells;
 }
 
 void WorkbookReader::close()

@@ -16,7 +16,7 @@
 // while loading and reading: a file that needs more memory or time than
 // its limits allow is refused with ErrorKind::TooLarge ("Файл слишком велик
 // или поврежден: <file>"), that office is started anew and the next
-// workbook reads as usual. So is a sheet of more than maxCells() cells.
+// workbook reads as usual. So is a read of more than five million cells.
 // Failures throw office::Error: CannotLoad for a file the office cannot
 // read, NotStarted when the office cannot be started, NotFound for a sheet
 // that does not exist, ConnectionLost when the office ended meanwhile.
@@ -80,9 +80,6 @@ public:
     // cut at its last used row; columns A to its last used column.
     SheetTexts read(int sheetIndex, Reading reading, int firstRow, int rowCount,
                     const Progress& progress = {}) const;
-
-    // The most cells one read may return.
-    static long long maxCells();
 
     // Closes the workbook (also done when the last copy of the reader goes).
     void close();

@@ -589,6 +589,47 @@ TEST_F(JetTest, RecordsetEditsDeletesAndConvertsValues)
     EXPECT_EQ(errorOf([&] { snap->edit(); }), errNotUpdatable);
 }
 
+// A date field given a text reads it as the date fields of the windows do:
+// a year of two digits in its nearest century, a date that does not exist
+// or lacks a part refused; a date with its time is kept with it.
+TEST_F(JetTest, RecordsetReadsDateTexts)
+{
+    auto db = makeDb();
+    const struct {
+        const char* text;
+        const char* stored;  // null: refused as a type mismatch
+    } cases[] = {
+        {"30.06.26", "2026-06-30"},
+        {"1.7.26", "2026-07-01"},
+        {" 01.07.1999 ", "1999-07-01"},
+        {"300626", "2026-06-30"},
+        {"2026-06-30", "2026-06-30"},
+        {"05.03.2004 14:30:12", "2004-03-05 14:30:12"},
+        {"05.03.2004 9:05:00", "2004-03-05 09:05:00"},  // as the Excel path writes a time before ten
+        {"31.02.26", nullptr},
+        {"30.06.", nullptr},
+        {"1.7.126", nullptr},
+        {"abc", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto rs = db->openRecordset(QStringLiteral("SPSTUD"), dbOpenTable);
+        rs->addNew();
+        const int error = errorOf([&] {
+            rs->setValue(QStringLiteral("D_R"), QString::fromUtf8(c.text));
+            rs->update();
+        });
+        if (!c.stored) {
+            EXPECT_EQ(error, errTypeMismatch);
+            rs->cancelUpdate();
+            continue;
+        }
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT D_R || '' FROM SPSTUD ORDER BY ID DESC LIMIT 1")).toString(),
+                  QString::fromUtf8(c.stored));
+    }
+}
+
 TEST_F(JetTest, TextLongerThanItsColumnIsRefusedNotCut)
 {
     auto db = makeDb();
