@@ -25,10 +25,13 @@ def when(date):
 
 ISSUED = "[ДАТА ВЫДАЧИ]"
 EARLIER = "[ДОКУМЕНТ ОБ ОБРАЗОВАНИИ]"
-HEAD = "[INF.isIO] [INF.FIORUK]"
-# The diploma's signature: the head, or for a duplicate of a liquidated
-# institution the education authority's position in the head's place.
+# The head's signature: "и.о." and the head's name, or on a duplicate of a
+# liquidated institution nothing of the head. Where the blank prints the
+# head's position itself, the education authority's position that signs
+# such a duplicate stands under it (DUTY); where it does not, the signature
+# line names the position, the head's or the authority's (SIGNATURE).
 SIGNER = "[РУКОВОДИТЕЛЬ]"
+DUTY = "[ДУБЛИКАТ.ДОЛЖНОСТЬ]"
 SIGNATURE = "[РУКОВОДИТЕЛЬ.ДОЛЖНОСТЬ]\t[РУКОВОДИТЕЛЬ]"
 
 # Layouts: page (width, height) in mm; frames (name, x, y, w, h, text, point
@@ -109,7 +112,7 @@ LAYOUTS = {
             ("Квалификация", 160, 121, 125, 12, "[SPGRUP.KVAL]", 13, "center"),
             ("Председатель ГЭК", 225, 150.5, 60, 7, "[SPGRUP.FIOGAK]", 11, "right"),
             ("Руководитель", 225, 170.5, 60, 7, SIGNER, 11, "right"),
-            ("Должность для дубликата", 163, 177.5, 122, 5, "[ДУБЛИКАТ.ДОЛЖНОСТЬ]", 9, "left"),
+            ("Должность для дубликата", 163, 177.5, 122, 5, DUTY, 9, "left"),
         ],
     },
     "diploma-supplement": {
@@ -251,7 +254,9 @@ LAYOUTS = {
             ("Дата решения", 169, 148.5, 63, 7, when("SPGRUP.DatGAK"), 11, "left"),
             ("Протокол", 253, 148.5, 32, 7, "[SPGRUP.PRGAK]", 11, "left"),
             ("Председатель комиссии", 225, 158.5, 60, 7, "[SPGRUP.FIOGAK]", 11, "right"),
-            ("Руководитель", 225, 168.5, 60, 7, HEAD, 11, "right"),
+            ("Руководитель", 225, 168.5, 60, 6, SIGNER, 11, "right"),
+            # Under "Руководитель", above the secretary's line.
+            ("Должность для дубликата", 163, 174.5, 122, 4, DUTY, 8, "left"),
             ("Секретарь", 225, 178.5, 60, 7, "[SPGRUP.FIOSEK]", 11, "right"),
         ],
     },
@@ -288,7 +293,8 @@ LAYOUTS = {
             ("Программа", 48, 81.5, 142, 11, "[SPGRUP.Spec]", 11, "left"),
             ("Объем", 40, 94.5, 80, 6, "[SPGRUP.NormTime]", 11, "left"),
             ("Секретарь", 60, 258.5, 70, 6, "[SPGRUP.FIOSEK]", 11, "left"),
-            ("Руководитель", 60, 268.5, 70, 6, HEAD, 11, "left"),
+            ("Руководитель", 60, 268.5, 70, 6, SIGNER, 11, "left"),
+            ("Должность для дубликата", 20, 274.5, 110, 4.5, DUTY, 9, "left"),
             ("Дата выдачи", 45, 279.5, 80, 6, ISSUED, 11, "left"),
         ],
         "table": {"margins": (14, 45, 20, 20), "start": 113, "columns": (114, 24, 32), "size": 11},
@@ -329,7 +335,8 @@ LAYOUTS = {
             ("Организация обучения", 115, 51, 92, 18, "[INF.NAIMMED]", 8, "left"),
             ("Программа", 108, 76, 97, 15, "[SPGRUP.Spec]", 10, "center"),
             ("Объем", 126, 93.5, 79, 6, "[SPGRUP.NormTime]", 10, "left"),
-            ("Руководитель", 150, 113.5, 55, 6, HEAD, 10, "right"),
+            ("Руководитель", 150, 113.5, 55, 5, SIGNER, 10, "right"),
+            ("Должность для дубликата", 111, 118.5, 94, 4, DUTY, 8, "left"),
             ("Секретарь", 150, 122.5, 55, 6, "[SPGRUP.FIOSEK]", 10, "right"),
         ],
     },

@@ -401,14 +401,21 @@ TEST(PlaceholderValueTest, TheHeadSignsButADuplicateOfALiquidatedInstitutionName
         const char* fioruk;
         const char* signer;    // [РУКОВОДИТЕЛЬ]
         const char* position;  // [РУКОВОДИТЕЛЬ.ДОЛЖНОСТЬ]
+        const char* duty;      // [ДУБЛИКАТ.ДОЛЖНОСТЬ], under a signature whose position the blank prints
     };
     const Case cases[] = {
-        {"the head", 0, "", 0, "Лаптева Н.В.", "Лаптева Н.В.", head},
-        {"an acting head", 0, "", -1, "Лаптева Н.В.", "и.о. Лаптева Н.В.", head},
-        {"a duplicate of a working institution", -1, "", 0, "Лаптева Н.В.", "Лаптева Н.В.", head},
-        {"no duplicate", 0, authority, -1, "Лаптева Н.В.", "и.о. Лаптева Н.В.", head},
-        {"a duplicate of a liquidated institution", -1, authority, -1, "Лаптева Н.В.", "", authority},
-        {"no head named: not even «и.о.»", 0, "", -1, "  ", "", head},
+        {"the head", 0, "", 0, "Лаптева Н.В.", "Лаптева Н.В.", head, ""},
+        {"an acting head", 0, "", -1, "Лаптева Н.В.", "и.о. Лаптева Н.В.", head, ""},
+        {"a duplicate of a working institution", -1, "", 0, "Лаптева Н.В.", "Лаптева Н.В.", head, ""},
+        {"a duplicate, the position only blanks and a line break", -1, " \r\n", -1, "Лаптева Н.В.",
+         "и.о. Лаптева Н.В.", head, ""},
+        {"no duplicate", 0, authority, -1, "Лаптева Н.В.", "и.о. Лаптева Н.В.", head, ""},
+        {"a duplicate of a liquidated institution", -1, authority, -1, "Лаптева Н.В.", "", authority, authority},
+        {"the same, the head not acting", -1, authority, 0, "Лаптева Н.В.", "", authority, authority},
+        {"the same, the flag stored as 1", 1, authority, -1, "Лаптева Н.В.", "", authority, authority},
+        {"the same, the position ending in a line break", -1, "Министр образования Кировской области\r\n", 0,
+         "Лаптева Н.В.", "", authority, authority},
+        {"no head named: not even «и.о.»", 0, "", -1, "  ", "", head, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -419,6 +426,11 @@ TEST(PlaceholderValueTest, TheHeadSignsButADuplicateOfALiquidatedInstitutionName
         data.institution.insert(QStringLiteral("FIORUK"), QString::fromUtf8(c.fioruk));
         EXPECT_EQ(valueOf("[РУКОВОДИТЕЛЬ]", data), QString::fromUtf8(c.signer));
         EXPECT_EQ(valueOf("[РУКОВОДИТЕЛЬ.ДОЛЖНОСТЬ]", data), QString::fromUtf8(c.position));
+        EXPECT_EQ(valueOf("[ДУБЛИКАТ.ДОЛЖНОСТЬ]", data), QString::fromUtf8(c.duty));
+        // A template of the user's own that signs with the plain fields
+        // gets them as stored, whoever signs.
+        EXPECT_EQ(valueOf("[INF.FIORUK]", data), QString::fromUtf8(c.fioruk).trimmed());
+        EXPECT_EQ(valueOf("[INF.isIO]", data), c.acting ? QStringLiteral("и.о.") : QString());
     }
 }
 

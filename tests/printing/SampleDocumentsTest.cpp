@@ -237,14 +237,15 @@ TEST_P(SampleDocumentsTest, DuplicateSaysSoAndALiquidatedInstitutionsIsSignedByT
         {{"Академическая справка", core::AcademicTranscript, core::Documents, "Шилов", 2, {}, {}}, "", true, true},
         {{"Кальвета", core::SpecialistCertificate, core::SpecialistCertificates, "Веснина", 1, {}, {}}, "", true,
          false},
-        // The retraining documents of a duplicate say so; the head signs them.
+        // The retraining documents of a duplicate say so, and the authority
+        // signs them too.
         {{"Титул диплома ПК", core::RetrainingDiplomaTitle, core::RetrainingDocuments, "Крылова", 1, {}, {}}, "",
-         true, false},
+         true, true},
         {{"Приложение к диплому ПК", core::RetrainingDiplomaSupplement, core::RetrainingDocuments, "Крылова", 1, {},
           {}},
-         "", true, false},
+         "", true, true},
         {{"Удостоверение", core::CompletionCertificate, core::RetrainingDocuments, "Крылова", 1, {}, {}}, "", true,
-         false},
+         true},
         // Not a duplicate: neither the word nor the authority.
         {{"Вкладыш в диплом", core::DiplomaTitle, core::Documents, "Сухарева", 1, {}, {}}, "", false, false},
         // A duplicate of an institution that still works: its head signs.
@@ -288,6 +289,11 @@ TEST_P(SampleDocumentsTest, MissingValuesLeaveTheirSlotsEmpty)
         {"Приложение к диплому", core::DiplomaSupplement, core::Documents, "Шилов", 2, {}, {}},
         {"Академическая справка", core::AcademicTranscript, core::Documents, "Шилов", 2, {}, {}},
         {"Академическая справка", core::AcademicTranscript, core::Documents, "Тихонова", 2, {}, {}},
+        // The retraining blanks sign as the diploma's do: no «и.о.» alone.
+        {"Титул диплома ПК", core::RetrainingDiplomaTitle, core::RetrainingDocuments, "Крылова", 1, {}, {}},
+        {"Приложение к диплому ПК", core::RetrainingDiplomaSupplement, core::RetrainingDocuments, "Крылова", 1, {},
+         {}},
+        {"Удостоверение", core::CompletionCertificate, core::RetrainingDocuments, "Крылова", 1, {}, {}},
     };
     // Words that only frame a value, and a zero standing for none.
     static const QRegularExpression stray(QStringLiteral("(^|\\s)(подготовки|обучения|0|и\\.о\\.)(\\s|$)"));

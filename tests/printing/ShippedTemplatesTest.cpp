@@ -147,11 +147,16 @@ TEST(ShippedTemplatesTest, BlanksCarryTheirSignaturesSealAndBack)
          {"[INF.FIORUK]", "[ДУБЛИКАТ.ДОЛЖНОСТЬ]"}},
         {"Кальвета КТ", false, {"М.П."}, {"[DUBLMED]", "[REGNOMMED]", "[SPGRUP.DatMed.ПРОПИСЬЮ]"},
          {"[ДАТА ВЫДАЧИ]", "[ДЕНЬ]", "[DUBL]"}},
-        // The retraining documents of a duplicate say so too.
-        {"Титул диплома ПК", false, {"Решение аттестационной комиссии", "Секретарь", "М.П."},
-         {"[SPGRUP.DatGAK.ПРОПИСЬЮ]", "[SPGRUP.PRGAK]", "[SPGRUP.FIOSEK]", "[DUBL]"}, {}},
-        {"Приложение к диплому ПК Знак", true, {"Секретарь", "М.П."}, {"[SPGRUP.FIOSEK]", "[DUBL]"}, {}},
-        {"Удостоверение КТ", false, {"Секретарь", "М.П."}, {"[SPGRUP.FIOSEK]", "[DUBL]"}, {}},
+        // The retraining documents of a duplicate say so too, and are
+        // signed as the diploma's title is.
+        {"Титул диплома ПК", false, {"Решение аттестационной комиссии", "Руководитель", "Секретарь", "М.П."},
+         {"[SPGRUP.DatGAK.ПРОПИСЬЮ]", "[SPGRUP.PRGAK]", "[SPGRUP.FIOSEK]", "[DUBL]", "[РУКОВОДИТЕЛЬ]",
+          "[ДУБЛИКАТ.ДОЛЖНОСТЬ]"},
+         {"[INF.FIORUK]", "[INF.isIO]"}},
+        {"Приложение к диплому ПК Знак", true, {"Руководитель", "Секретарь", "М.П."},
+         {"[SPGRUP.FIOSEK]", "[DUBL]", "[РУКОВОДИТЕЛЬ]", "[ДУБЛИКАТ.ДОЛЖНОСТЬ]"}, {"[INF.FIORUK]", "[INF.isIO]"}},
+        {"Удостоверение КТ", false, {"Руководитель", "Секретарь", "М.П."},
+         {"[SPGRUP.FIOSEK]", "[DUBL]", "[РУКОВОДИТЕЛЬ]", "[ДУБЛИКАТ.ДОЛЖНОСТЬ]"}, {"[INF.FIORUK]", "[INF.isIO]"}},
     };
     const QDir sources(testsupport::sourceDataFolder() + QStringLiteral("/templates/documents"));
     for (const Kind& kind : kinds)
@@ -258,6 +263,131 @@ TEST(ShippedTemplatesTest, EveryFrameHasANameOfItsOwnAndADuplicateStandsUnderThe
             }
         }
     }
+}
+
+namespace {
+
+// The paragraphs of a template source as a fill without the office makes
+// them: each placeholder replaced by its value for `data` (a grade line's
+// by an empty line's), a tab as a tab; one paragraph per line.
+QString filledText(const QString& xml, const printing::DocumentData& data)
+{
+    static const QRegularExpression paragraph(QStringLiteral("<text:p[^>]*>((?:(?!<text:p[ >]).)*?)</text:p>"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    static const QRegularExpression picture(QStringLiteral("<office:binary-data>[^<]*</office:binary-data>"));
+    QStringList out;
+    for (auto it = paragraph.globalMatch(QString(xml).remove(picture)); it.hasNext();) {
+        QString text = it.next().captured(1);
+        text.replace(QStringLiteral("<text:tab/>"), QStringLiteral("\t")).remove(tag);
+        text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        for (const QString& token : printtest::bracketedTexts(text)) {
+            const printing::Placeholder* p = printing::FindPlaceholder(token);
+            if (!p)
+                continue;
+            text.replace(token, p->source == printing::PlaceholderSource::GradeLine
+                                    ? printing::GradeLineValue(*p, printing::GradeLine{})
+                                    : printing::PlaceholderValue(*p, data));
+        }
+        out << text;
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+// Every blank the head signs (the titles, supplements, transcript and
+// удостоверения, each with its laser variant): on a duplicate of a
+// liquidated institution the education authority's position stands at the
+// signature and nothing of the head; on any other document the head signs.
+TEST(ShippedTemplatesTest, ADuplicateOfALiquidatedInstitutionIsSignedByTheAuthorityOnEveryBlank)
+{
+    const QString authority = QStringLiteral("Министр образования Кировской области");
+    const QString head = QStringLiteral("Лаптева Н.В.");
+    struct Case {
+        const char* name;
+        int duplicate;
+        bool liquidated;  // the institution's card names the authority's position
+        bool signedByAuthority;
+    };
+    const Case cases[] = {
+        {"a duplicate of a liquidated institution", -1, true, true},
+        {"no duplicate", 0, true, false},
+        {"a duplicate of a working institution", -1, false, false},
+    };
+    // The certificate, of any printing house, bears the commission's
+    // signature alone.
+    QSet<QString> certificates;
+    {
+        core::resetState();
+        printing::UseDefaultTemplateNames();
+        testsupport::TempFolder folder;
+        testsupport::MessageRecorder quiet;
+        ASSERT_TRUE(newdb::CreateNewDatabase(folder.file(QStringLiteral("t.db")), true));
+        for (const QString& source : shippedSources())
+            if (printing::SlotOfTemplate(QFileInfo(source).fileName()) == 5)
+                certificates << source;
+        core::CloseDatabase();
+    }
+    ASSERT_EQ(certificates.size(), 14);
+    int blanks = 0;
+    for (const QString& source : shippedSources()) {
+        const QString name = QFileInfo(source).completeBaseName();
+        if (certificates.contains(source))
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        ++blanks;
+        const QString xml = readAll(source);
+        // The position stands where the blank has the signature: under the
+        // head's name slot, across it, where the blank prints the head's
+        // position itself; otherwise on the signature line in its place.
+        const QList<FieldFrame> frames = fieldFrames(xml);
+        const FieldFrame* signer = nullptr;
+        const FieldFrame* duty = nullptr;
+        for (const FieldFrame& f : frames) {
+            if (f.text == QStringLiteral("[РУКОВОДИТЕЛЬ]"))
+                signer = &f;
+            if (f.text == QStringLiteral("[ДУБЛИКАТ.ДОЛЖНОСТЬ]"))
+                duty = &f;
+        }
+        if (signer) {
+            ASSERT_NE(duty, nullptr);
+            EXPECT_EQ(duty->name, QStringLiteral("Должность для дубликата"));
+            EXPECT_NEAR(duty->mm.top(), signer->mm.bottom(), 0.001);
+            EXPECT_LE(duty->mm.left(), signer->mm.left());
+            EXPECT_GE(duty->mm.right(), signer->mm.right());
+            for (const FieldFrame& f : frames) {
+                if (&f != duty) {
+                    EXPECT_FALSE(f.mm.intersects(duty->mm)) << f.name.toStdString();
+                }
+            }
+        } else {
+            EXPECT_EQ(duty, nullptr);
+            EXPECT_TRUE(xml.contains(QStringLiteral("[РУКОВОДИТЕЛЬ.ДОЛЖНОСТЬ]<text:tab/>[РУКОВОДИТЕЛЬ]")));
+        }
+
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            printing::DocumentData data;
+            data.person.insert(QStringLiteral("DUBL"), c.duplicate);
+            data.institution.insert(QStringLiteral("FIORUK"), head);
+            data.institution.insert(QStringLiteral("ISIO"), -1);
+            if (c.liquidated)
+                data.institution.insert(QStringLiteral("DRUO"), authority);
+            const QString text = filledText(xml, data);
+            EXPECT_EQ(text.count(authority), c.signedByAuthority ? 1 : 0) << text.toStdString();
+            EXPECT_EQ(text.contains(head), !c.signedByAuthority) << text.toStdString();
+            EXPECT_EQ(text.contains(QStringLiteral("и.о.")), !c.signedByAuthority) << text.toStdString();
+            if (!c.signedByAuthority) {
+                EXPECT_TRUE(text.contains(QStringLiteral("и.о. ") + head)) << text.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(blanks, 26);  // 13 templates, each with its laser variant
 }
 
 TEST(ShippedTemplatesTest, WhatATemplateAsksAboutIsKnownBeforeTheOfficeStarts)
