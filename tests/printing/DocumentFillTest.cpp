@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <signal.h>
 
 using printing::PrintRequest;
@@ -64,32 +66,47 @@ Printed readBack(const QString& path)
     return out;
 }
 
-class DocumentFillTest : public ::testing::TestWithParam<bool> {
+class DocumentFillTest : public ::testing::TestWithParam<printtest::OfficeRun> {
 protected:
     void SetUp() override
     {
+        if (GetParam().visible) {
+            visible_.emplace();
+            ASSERT_EQ(visible_->failure(), QString()) << visible_->failure().toStdString();
+        }
         core::resetState();
         core::state().AppPath = home.path();
-        core::state().OfficeIsOOo = GetParam();
+        core::state().OfficeIsOOo = GetParam().ooo;
         db = home.file(QStringLiteral("kalveta.db"));
         people = printtest::makeDatabase(db);
         ASSERT_GT(people.retrainee, 0);
-        extension = GetParam() ? QStringLiteral(".ott") : QStringLiteral(".dot");
+        extension = GetParam().ooo ? QStringLiteral(".ott") : QStringLiteral(".dot");
         printtest::provideTemplates(templates(),
                                     {QStringLiteral("Кальвета КТ"), QStringLiteral("Приложение к диплому ПК КТ")},
                                     extension);
     }
-    void TearDown() override { core::CloseDatabase(); }
+    void TearDown() override
+    {
+        core::CloseDatabase();
+        visible_.reset();
+    }
 
     QString templates() const { return home.file(QStringLiteral("Шаблоны ЭЖ")); }
     QString documents() const { return home.file(QStringLiteral("Документы")); }
-    QString documentExtension() const { return GetParam() ? QStringLiteral(".odt") : QStringLiteral(".doc"); }
+    QString documentExtension() const { return GetParam().ooo ? QStringLiteral(".odt") : QStringLiteral(".doc"); }
 
     testsupport::TempFolder home;
     QString db;
     QString extension;
     printtest::SamplePeople people;
+
+private:
+    std::optional<testsupport::VisibleOffice> visible_;
 };
+
+// What a store that fails leaves, with the office headless and with it
+// visible (a visible office keeps a lock file beside what it stores).
+class DocumentStoreTest : public DocumentFillTest {};
 
 } // namespace
 
@@ -159,7 +176,7 @@ TEST_P(DocumentFillTest, RetrainingDiplomaSupplementKeepsTheBackgroundWhenAsked)
     // The outlines of the front and of the following pages (the office's
     // Word export renames pictures).
     EXPECT_EQ(printed.pictures.size(), 2);
-    if (GetParam()) {
+    if (GetParam().ooo) {
         QStringList pictures = printed.pictures;
         pictures.sort();
         EXPECT_EQ(pictures, (QStringList{QStringLiteral("Подложка"), QStringLiteral("Подложка оборота")}));
@@ -297,7 +314,7 @@ TEST_P(DocumentFillTest, FailuresAreReportedAndNothingIsSaved)
     QFile::remove(documents());
 }
 
-TEST_P(DocumentFillTest, FullDiskIsToldAndLeavesNothing)
+TEST_P(DocumentStoreTest, FullDiskIsToldAndLeavesNothing)
 {
     // "Документы" on a disk with little room left, or one that fills up as
     // the office starts storing: the store is refused, or ends as soon as
@@ -601,8 +618,10 @@ TEST_P(DocumentFillTest, FramesKeepTheFormattingOfTheirPlaceholders)
     EXPECT_EQ(bold.value(QStringLiteral("«05» марта 2024 г."), QStringLiteral("?")), QStringLiteral("марта"));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothOffices, DocumentFillTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Writer" : "Word"; });
+INSTANTIATE_TEST_SUITE_P(BothOffices, DocumentFillTest, ::testing::ValuesIn(printtest::kHeadlessRuns),
+                         printtest::officeRunName);
+INSTANTIATE_TEST_SUITE_P(BothOffices, DocumentStoreTest, ::testing::ValuesIn(printtest::kAllRuns),
+                         printtest::officeRunName);
 
 TEST(DocumentFileNameTest, CaptionSurnameInitialsAndFirstFreeNumber)
 {

@@ -18,6 +18,7 @@
 #include "SheetPrintFixtures.h"
 #include "support/OfficeDocuments.h"
 #include "support/TestSupport.h"
+#include "support/VirtualDisplay.h"
 
 #include <QDir>
 #include <QFile>
@@ -328,8 +329,8 @@ TEST(VisibleOfficeFailures, AnOfficeKilledOnceTheFileIsSavedLeavesNoLockBesideIt
     // (and holds the file open); killed then, it leaves the lock behind. The
     // user is told that the file is stored but could not be shown, and the
     // lock goes at once: for a document and a list, on both office paths.
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        GTEST_SKIP() << "no screen for a visible office";
+    const QString noScreen = testsupport::ensureDisplay();
+    ASSERT_EQ(noScreen, QString()) << noScreen.toStdString();
     office::Office& o = office::Office::instance();
     const QString dataFolder = o.dataFolder();
     testsupport::TempFolder officeData;

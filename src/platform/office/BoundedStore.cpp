@@ -156,8 +156,11 @@ void storeBounded(const QString& file, long long needed, const std::function<voi
     const bool existed = target.exists() && target.size() > 0;
     const QSet<QString> tempBefore = officeTempFiles(folder);
     auto removePartial = [&] {
-        if (!existed)
+        // A new file goes with the lock an office the user sees took on it.
+        if (!existed) {
             QFile::remove(target.absoluteFilePath());
+            QFile::remove(folder.filePath(QStringLiteral(".~lock.") + target.fileName() + QLatin1Char('#')));
+        }
         for (const QString& name : officeTempFiles(folder))
             if (!tempBefore.contains(name))
                 QFile::remove(folder.filePath(name));

@@ -21,8 +21,9 @@ bool diskNearlyFull(const QString& folder, long long needed);
 // the document's XStorable), bounded: refused before storing when the
 // file's disk has less than `needed` bytes free; a store that does not
 // return within the office's store time limit ends the office (the next
-// use starts a new one). After a failure the partial file and the
-// office's temporary lu*.tmp files in the folder are removed, and the
+// use starts a new one). After a failure the partial file (with the lock
+// file a visible office took on it) and the office's temporary lu*.tmp
+// files in the folder are removed, and the
 // CannotStore error says the cause in plain words first ("Недостаточно
 // места на диске ...") with the office's own text after it.
 void storeBounded(const QString& file, long long needed, const std::function<void()>& store);
