@@ -1,5 +1,7 @@
 #include "shell/Leftovers.h"
 
+#include "platform/files/HeldFiles.h"
+
 #include "core/AppState.h"
 #include "core/DatabaseSetup.h"
 #include "platform/office/Office.h"
@@ -16,7 +18,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <set>
 #include <utility>
 
 namespace shell {
@@ -81,31 +82,6 @@ std::vector<std::pair<Place, QString>> leftoverNames()
         names.emplace_back(Place::DatabaseFolder, temporaryDatabasePattern(kind));
     }
     return names;
-}
-
-using FileId = std::pair<dev_t, ino_t>;
-
-// The files that running processes hold open, among `wanted` (device and
-// inode); processes of other users are not seen, nor are their files ours.
-std::set<FileId> heldOpen(const std::set<FileId>& wanted)
-{
-    std::set<FileId> held;
-    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& pid : processes) {
-        if (pid.isEmpty() || !pid.at(0).isDigit())
-            continue;
-        const QString fdFolder = QStringLiteral("/proc/") + pid + QStringLiteral("/fd");
-        const QStringList fds = QDir(fdFolder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
-        for (const QString& fd : fds) {
-            struct stat st {};
-            if (::stat(QFile::encodeName(fdFolder + QLatin1Char('/') + fd).constData(), &st) != 0)
-                continue;
-            const FileId id{st.st_dev, st.st_ino};
-            if (wanted.count(id))
-                held.insert(id);
-        }
-    }
-    return held;
 }
 
 QString placeFolder(Place place, const ProgramFolders& where)
@@ -177,20 +153,16 @@ QStringList findLeftovers(const ProgramFolders& where)
 
     // A file a process holds open is still being written (an office left
     // running from an earlier run may be saving a document).
-    std::set<FileId> ids;
-    std::vector<std::pair<QString, FileId>> found;
+    QStringList regular;
     for (const QString& path : std::as_const(candidates)) {
         struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-            continue;
-        const FileId id{st.st_dev, st.st_ino};
-        ids.insert(id);
-        found.emplace_back(path, id);
+        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode))
+            regular << path;
     }
-    const std::set<FileId> held = heldOpen(ids);
+    const QSet<QString> held = files::filesHeldOpen(regular);
     QStringList leftovers;
-    for (const auto& [path, id] : found)
-        if (!held.count(id))
+    for (const QString& path : std::as_const(regular))
+        if (!held.contains(path))
             leftovers << path;
     return leftovers + locks;
 }

@@ -1,5 +1,7 @@
 #include "platform/office/OfficeProcess.h"
 
+#include "platform/files/HeldFiles.h"
+
 #include "platform/office/Components.h"
 
 #include <QCryptographicHash>
@@ -15,10 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <map>
 #include <optional>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -171,40 +171,6 @@ bool lockedByProfile(const QString& lockFile, const QString& profile)
     return !canonical.isEmpty() && canonical == ours.canonicalFilePath();
 }
 
-using FileId = std::pair<dev_t, ino_t>;
-
-// Those of `files` that a running process holds open (a running office
-// holds the documents it has open); processes of other users are not seen.
-QSet<QString> heldOpen(const QStringList& files)
-{
-    std::map<FileId, QStringList> wanted;
-    for (const QString& f : files) {
-        struct stat st {};
-        if (::stat(QFile::encodeName(f).constData(), &st) == 0)
-            wanted[{st.st_dev, st.st_ino}] << f;
-    }
-    QSet<QString> held;
-    if (wanted.empty())
-        return held;
-    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& p : processes) {
-        if (p.isEmpty() || !p.at(0).isDigit())
-            continue;
-        const QString fdFolder = QStringLiteral("/proc/") + p + QStringLiteral("/fd");
-        const QStringList fds = QDir(fdFolder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
-        for (const QString& fd : fds) {
-            struct stat st {};
-            if (::stat(QFile::encodeName(fdFolder + QLatin1Char('/') + fd).constData(), &st) != 0)
-                continue;
-            const auto it = wanted.find({st.st_dev, st.st_ino});
-            if (it != wanted.end())
-                for (const QString& f : it->second)
-                    held.insert(f);
-        }
-    }
-    return held;
-}
-
 // Of the lock files, those written by an office on `profile` beside
 // documents no process holds open.
 QStringList staleOf(const QStringList& locks, const QString& profile)
@@ -217,7 +183,7 @@ QStringList staleOf(const QStringList& locks, const QString& profile)
             documents << document;
         }
     }
-    const QSet<QString> held = heldOpen(documents);
+    const QSet<QString> held = files::filesHeldOpen(documents);
     QStringList stale;
     for (qsizetype i = 0; i < ours.size(); ++i)
         if (!held.contains(documents[i]))
