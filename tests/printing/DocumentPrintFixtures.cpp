@@ -65,6 +65,11 @@ std::string officeRunName(const ::testing::TestParamInfo<OfficeRun>& info)
     return std::string(info.param.ooo ? "Writer" : "Word") + (info.param.visible ? "Visible" : "");
 }
 
+void PrintTo(const OfficeRun& run, std::ostream* os)
+{
+    *os << (run.ooo ? "OpenOffice.org" : "Microsoft Office") << (run.visible ? ", visible office" : ", headless office");
+}
+
 void SampleDatabaseTest::SetUp()
 {
     if (GetParam().visible) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace printtest {
@@ -28,6 +29,8 @@ extern const OfficeRun kVisibleRuns[2];
 extern const OfficeRun kAllRuns[4];
 // The name of a run in a test's name: "Writer", "Word", "WriterVisible"...
 std::string officeRunName(const ::testing::TestParamInfo<OfficeRun>& info);
+// How a run is shown in the test's report.
+void PrintTo(const OfficeRun& run, std::ostream* os);
 
 // The sample database a new user gets, in a data folder of its own, with the
 // default template names, printed on the office path of the parameter with
