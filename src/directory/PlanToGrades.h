@@ -23,8 +23,9 @@ struct PlanFillOutcome {
 // учебного плана?", then inserts, or asks whether to replace (Да) or append
 // (Нет). `personId` is the person selected in the persons list (0 for none:
 // nothing is written), `docKind` the window's document kind. When the plan
-// of the person's group has no rows the user is told so and nothing changes. Every change
-// runs in one transaction; errors are reported and undo the whole command.
+// of the person's group has no rows the user is told so and nothing
+// changes. Every change runs in one transaction; errors are reported and
+// undo the whole command.
 // The window shows the person's lines again unless the way is None.
 PlanFillOutcome copyPlanToGrades(qlonglong personId, int docKind);
 

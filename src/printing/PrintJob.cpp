@@ -153,7 +153,7 @@ QString firstFreeName(const QString& folder, const QString& base, const QString&
     for (int k = 0;; ++k) {
         const QString name = k == 0 ? base + extension : QStringLiteral("%1 (%2)%3").arg(base).arg(k).arg(extension);
         const QString path = dir.filePath(name);
-        if (QFileInfo::exists(path) || QFileInfo::exists(dir.filePath(QStringLiteral(".~lock.") + name + QLatin1Char('#'))))
+        if (QFileInfo::exists(path) || QFileInfo::exists(office::Office::lockFileOf(path)))
             continue;
         if (!held)
             held = office::Office::instance().documentFiles();

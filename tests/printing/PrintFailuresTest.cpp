@@ -361,8 +361,7 @@ TEST(VisibleOfficeFailures, AnOfficeKilledOnceTheFileIsSavedLeavesNoLockBesideIt
         bool lockedWhenKilled = false;
         const auto kill = [&](const QString& file) {
             killed = true;
-            lockedWhenKilled = QFileInfo::exists(
-                documents.filePath(QStringLiteral(".~lock.") + QFileInfo(file).fileName() + QLatin1Char('#')));
+            lockedWhenKilled = QFileInfo::exists(office::Office::lockFileOf(file));
             testsupport::killOffice(o.processGroup());
         };
         testsupport::MessageRecorder messages;

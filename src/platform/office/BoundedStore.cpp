@@ -159,7 +159,7 @@ void storeBounded(const QString& file, long long needed, const std::function<voi
         // A new file goes with the lock an office the user sees took on it.
         if (!existed) {
             QFile::remove(target.absoluteFilePath());
-            QFile::remove(folder.filePath(QStringLiteral(".~lock.") + target.fileName() + QLatin1Char('#')));
+            QFile::remove(Office::lockFileOf(target.absoluteFilePath()));
         }
         for (const QString& name : officeTempFiles(folder))
             if (!tempBefore.contains(name))

@@ -69,6 +69,10 @@ public:
     // does nothing while it runs.
     void forgetIfGone();
 
+    // The lock file (".~lock.<name>#") an office keeps beside a document it
+    // has open or is storing, when it keeps one (a visible office does).
+    static QString lockFileOf(const QString& document);
+
     // The lock files (".~lock.<name>#") in `folder` that the office of the
     // data folder `dataFolder` (its profile, not the reader's) left beside
     // documents no program holds open: what that office leaves when it is

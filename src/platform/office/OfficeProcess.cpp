@@ -116,16 +116,10 @@ QString profileIn(const QString& dataFolder, bool reader)
     return QDir(dataFolder).filePath(reader ? QStringLiteral("office-reader") : QStringLiteral("office"));
 }
 
-// The office's lock file of a document, and the document of a lock file
-// (empty for a file of another name).
+// The office's lock file of a document is named after it; the document of
+// a lock file (empty for a file of another name).
 const QString kLockPrefix = QStringLiteral(".~lock.");
 const QChar kLockEnd = QLatin1Char('#');
-
-QString lockFileOf(const QString& document)
-{
-    const QFileInfo fi(document);
-    return fi.dir().filePath(kLockPrefix + fi.fileName() + kLockEnd);
-}
 
 QString documentOfLock(const QString& lockFile)
 {
@@ -340,7 +334,7 @@ void Office::Impl::removeStaleLocks(bool profileLock)
     // open: another office may hold the same document now.
     QStringList locks;
     for (const QString& path : std::as_const(documentFiles))
-        if (const QString lock = lockFileOf(path); QFileInfo::exists(lock))
+        if (const QString lock = Office::lockFileOf(path); QFileInfo::exists(lock))
             locks << lock;
     for (const QString& lock : staleOf(locks, profile()))
         QFile::remove(lock);
@@ -586,6 +580,12 @@ bool Office::Impl::end(bool evenVisible, bool closeHidden)
     }
     reusedGroup = 0;
     return true;
+}
+
+QString Office::lockFileOf(const QString& document)
+{
+    const QFileInfo fi(document);
+    return fi.dir().filePath(kLockPrefix + fi.fileName() + kLockEnd);
 }
 
 QStringList Office::staleLockFiles(const QString& folder, const QString& dataFolder)
