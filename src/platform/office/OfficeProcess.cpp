@@ -452,7 +452,24 @@ void Office::Impl::startWatchdog(pid_t group)
         watchdog = p;
 }
 
+// The office's start program can end with 0 and no office listening: it
+// handed the request to an office already running on this profile, or the
+// office ended by itself (as after the restart of a first start). Either
+// way the office that took it is ending, so it is started once more, on a
+// pipe of a new name.
 void Office::Impl::start()
+{
+    for (int attempt = 1;; ++attempt) {
+        const int exitCode = launch();
+        if (exitCode < 0)
+            return;
+        if (exitCode != 0 || attempt == 2)
+            throw Error(ErrorKind::NotStarted,
+                        program + QStringLiteral(" (программа завершилась с кодом %1)").arg(exitCode));
+    }
+}
+
+int Office::Impl::launch()
 {
     pipe = QStringLiteral("kalveta-%1-%2-%3")
                              .arg(::getpid())
@@ -511,12 +528,13 @@ void Office::Impl::start()
             }
         }
         const auto now = clock::now();
-        if ((exitedAt && now - *exitedAt > kGraceAfterExit) || now - begin > kStartTimeout) {
+        if (exitedAt && now - *exitedAt > kGraceAfterExit) {
             killGroup();
-            QString why = exitedAt ? QStringLiteral("программа завершилась с кодом %1")
-                                         .arg(WIFEXITED(exitStatus) ? WEXITSTATUS(exitStatus) : 128 + WTERMSIG(exitStatus))
-                                   : QStringLiteral("программа не отвечает");
-            throw Error(ErrorKind::NotStarted, program + QStringLiteral(" (") + why + QLatin1Char(')'));
+            return WIFEXITED(exitStatus) ? WEXITSTATUS(exitStatus) : 128 + WTERMSIG(exitStatus);
+        }
+        if (now - begin > kStartTimeout) {
+            killGroup();
+            throw Error(ErrorKind::NotStarted, program + QStringLiteral(" (программа не отвечает)"));
         }
         std::this_thread::sleep_for(wait);
         wait = std::min(wait * 2, std::chrono::milliseconds(100));
@@ -524,6 +542,7 @@ void Office::Impl::start()
     QFile f(pipeFile());
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(pipe.toUtf8() + '\n' + QByteArray::number(child) + '\n');
+    return -1;
 }
 
 // Ends the connected office; returns false (and leaves it running) when

@@ -85,6 +85,9 @@ struct Office::Impl {
     void stopWatchdog();
     void startWatchdog(pid_t group);
     void start();
+    // One run of the start program: -1 once the office listens on a new
+    // pipe, else the code the program ended with while none came.
+    int launch();
     // Ends the connected office; returns false (and leaves it running) when
     // it shows a document and `evenVisible` is false, after closing the
     // hidden documents when `closeHidden`.

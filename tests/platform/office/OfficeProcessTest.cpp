@@ -246,6 +246,64 @@ TEST(OfficeProcess, AMissingOfficeGivesTheNotStartedMessage)
     EXPECT_TRUE(o.ensureRunning());
 }
 
+// A start program that ends with 0 and no office listening handed the
+// request to an office of the profile that was ending, or its office ended
+// by itself: it is run once more. Any other code is a failure at once.
+TEST(OfficeProcess, AStartThatEndsWithoutAnOfficeIsTriedOnceMoreOnlyAfterCode0)
+{
+    Office& o = Office::instance();
+    o.shutdown();
+    const QString program = o.program();
+    struct Case {
+        const char* name;
+        int endings;  // runs that end at once with `code` before the real office
+        int code;
+        bool starts;
+        int runs;
+    };
+    const Case cases[] = {
+        {"once 0", 1, 0, true, 2},
+        {"always 0", 99, 0, false, 2},
+        {"3", 1, 3, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempFolder folder;
+        const QString runs = folder.file(QStringLiteral("runs"));
+        const QString fake = folder.file(QStringLiteral("soffice"));
+        QFile script(fake);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\necho run >> '%1'\n"
+                                    "[ \"$(wc -l < '%1')\" -le %2 ] && exit %3\n"
+                                    "exec '%4' \"$@\"\n")
+                         .arg(runs)
+                         .arg(c.endings)
+                         .arg(c.code)
+                         .arg(program)
+                         .toLocal8Bit());
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        o.setProgram(fake);
+        try {
+            EXPECT_TRUE(o.ensureRunning());
+            EXPECT_TRUE(c.starts);
+            EXPECT_TRUE(o.isRunning());
+            Application::attach().addWorkbook().close();
+        } catch (const Error& e) {
+            EXPECT_FALSE(c.starts);
+            EXPECT_EQ(e.kind(), ErrorKind::NotStarted);
+            EXPECT_TRUE(e.description().contains(QStringLiteral("(программа завершилась с кодом %1)").arg(c.code)))
+                << e.description().toStdString();
+        }
+        QFile counted(runs);
+        ASSERT_TRUE(counted.open(QIODevice::ReadOnly));
+        EXPECT_EQ(counted.readAll().count('\n'), c.runs);
+        o.shutdown();
+    }
+    o.setProgram(program);
+    EXPECT_TRUE(o.ensureRunning());
+}
+
 TEST(OfficeProcess, AnOfficeThatShowsADocumentIsNotEnded)
 {
     Office& o = Office::instance();
