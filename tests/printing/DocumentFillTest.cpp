@@ -10,6 +10,7 @@
 #include "platform/office/UnoSupport.h"
 #include "printing/DocumentFill.h"
 #include "core/PrintQtValues.h"
+#include "support/OfficeLock.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>

@@ -17,6 +17,7 @@
 #include "DocumentPrintFixtures.h"
 #include "SheetPrintFixtures.h"
 #include "support/OfficeDocuments.h"
+#include "support/OfficeLock.h"
 #include "support/TestSupport.h"
 #include "support/VirtualDisplay.h"
 

@@ -7,6 +7,7 @@
 #include "shell/DatabaseFileCommands.h"
 #include "shell/Leftovers.h"
 #include "support/SecondProgram.h"
+#include "support/OfficeLock.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>

@@ -13,6 +13,7 @@
 #include "shell/MainWindow.h"
 #include "shell/Startup.h"
 #include "shell/UserManual.h"
+#include "support/OfficeLock.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

@@ -6,12 +6,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -143,19 +140,6 @@ void clearSettings()
     QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("kalveta"), QStringLiteral("kalveta"));
     s.clear();
     s.sync();
-}
-
-QString writeOfficeLock(const QString& document, const QString& profile)
-{
-    const QFileInfo fi(document);
-    const QString path = fi.dir().filePath(QStringLiteral(".~lock.") + fi.fileName() + QLatin1Char('#'));
-    QFile lock(path);
-    if (!lock.open(QIODevice::WriteOnly))
-        return {};
-    lock.write(",Кальвета,kalveta-host,12.10.2026 12:00,"
-               + QUrl::fromLocalFile(QFileInfo(profile).absoluteFilePath()).toString(QUrl::FullyEncoded).toUtf8()
-               + ';');
-    return path;
 }
 
 } // namespace testsupport

@@ -63,9 +63,4 @@ QString builtTemplatesFolder();
 // Clears the private settings file of this test program.
 void clearSettings();
 
-// Writes the lock file (".~lock.<name>#") that an office on the profile
-// folder `profile` keeps beside `document` while it has it open, as the
-// office writes it; a killed office leaves it behind. Returns its path.
-QString writeOfficeLock(const QString& document, const QString& profile);
-
 } // namespace testsupport

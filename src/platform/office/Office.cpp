@@ -70,15 +70,9 @@ Office::~Office() = default;
 
 bool Office::ensureRunning()
 {
-    d_->reapLeftRunning();
+    forgetIfGone();
     if (d_->connected())
         return false;
-    d_->dropConnection();
-    if (d_->pid != 0) {
-        d_->killGroup();
-        d_->removeStaleLocks();
-    }
-    d_->reusedGroup = 0;  // a reused office that went away is not ours to end
     // Loading the runtime and starting the office take a second or more:
     // the windows are painted meanwhile.
     bool started = false;

@@ -10,6 +10,7 @@
 
 #include "OfficeFixtures.h"
 #include "support/OfficeDocuments.h"
+#include "support/OfficeLock.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
