@@ -23,8 +23,10 @@ struct LevelWord {
 constexpr LevelWord kLevels[] = {{"ВПО", 1}, {"СПО", 2}};
 constexpr const char* kLevelCaption = "Образование";
 
-// Words that a Boolean target reads as true or false; anything else is false.
-constexpr const char* kTrueWords[] = {"МУЖСКОЙ", "ДА", "1", "TRUE", "ЗАГОЛОВОК РАЗДЕЛА",
+// Words that a Boolean target reads as true; anything else is false. A
+// logical cell reads True on the Excel path and ИСТИНА on the Calc path (the
+// office shows it as Russian settings do).
+constexpr const char* kTrueWords[] = {"МУЖСКОЙ", "ДА", "1", "TRUE", "ИСТИНА", "ЗАГОЛОВОК РАЗДЕЛА",
                                       "ЗАГОЛОВОК РАЗДЕЛА (БҐЛІМ ТАЌЫРЫП)"};
 
 QString txt(const char* text) { return QString::fromUtf8(text); }

@@ -23,9 +23,11 @@ struct ColumnDef {
 // role's name as its number in ROLE (the fixed list of user roles).
 constexpr int kUserRolesList = 14;
 
+// A person is never added without a surname, as the person's card refuses
+// one: every document would print the person wrong.
 constexpr ColumnDef kStudents[] = {
     {"Группа", 0, 8, "IDG", "NAIM", "SPGRUP", 0, 0},
-    {"Фамилия", 0, 8, "FAM", "", "", 0, 0},
+    {"Фамилия", 0, 8, "FAM", "", "", 1, 0},
     {"Имя", 0, 8, "IM", "", "", 0, 0},
     {"Отчество", 0, 8, "OTCH", "", "", 0, 0},
     {"Регистрационный номер сертификата", 1, 12, "REGNOMMED", "", "", 0, 1},

@@ -127,8 +127,18 @@ TEST_F(DirectoryRowsTest, ConversionsOfTheOtherKinds)
          "SELECT IDG || '/' || REGNOMMED || '/' || ifnull(DUBLMED, 'нет') FROM SPSTUD ORDER BY ID DESC", "2/00123/-1"},
         {core::Students, {"з 41", "Сидоров", "Олег", "", "00124", "", "", "", "", ""}, true,
          "SELECT IDG || '/' || REGNOMMED || '/' || ifnull(DUBLMED, 'нет') FROM SPSTUD ORDER BY ID DESC", "2/00124/0"},
+        // A logical cell as the Calc path reads it (the Excel path reads True).
+        {core::Students, {"з 41", "Пятов", "", "", "00125", "", "ИСТИНА", "", "", ""}, true,
+         "SELECT IDG || '/' || REGNOMMED || '/' || ifnull(DUBLMED, 'нет') FROM SPSTUD ORDER BY ID DESC", "2/00125/-1"},
+        {core::Students, {"з 41", "Шестов", "", "", "00126", "", "ЛОЖЬ", "", "", ""}, true,
+         "SELECT IDG || '/' || REGNOMMED || '/' || ifnull(DUBLMED, 'нет') FROM SPSTUD ORDER BY ID DESC", "2/00126/0"},
         {core::Students, {"", "Петров", "", "", "", "", "", "", "", ""}, true,
          "SELECT ifnull(IDG, 'нет') FROM SPSTUD ORDER BY ID DESC", "нет"},
+        // A person is never added without a surname; the surname is the
+        // only column a person must have.
+        {core::Students, {"з 41", "", "Безфамильная", "Тестовна", "", "", "", "", "", ""}, false, "",
+         "строка 2: не заполнена графа «Фамилия»"},
+        {core::Students, {"з 41", "  ", "", "", "", "", "", "", "", ""}, false, "", "строка 2: не заполнена графа «Фамилия»"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row.join(QLatin1Char('|')).toStdString());

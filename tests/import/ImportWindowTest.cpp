@@ -4,14 +4,18 @@
 
 #include "ImportTestSupport.h"
 #include "core/ListView.h"
+#include "core/PrintQtValues.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Messages.h"
+#include "support/WorkbookFiles.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace importer;
 using importtest::ImportDbTest;
@@ -226,6 +230,47 @@ TEST_P(ImportWindowTest, OkWithoutACheckNamesTheRowsItLeavesOut)
               (QStringList{"Первый/-1", "Третий/0", "Четвертый/-1"}));
 }
 
+// A person is never added without a surname: the check lists the row with
+// its reason, the import leaves it out; a row whose group cell is empty
+// still takes the window's group.
+TEST_P(ImportWindowTest, APersonWithoutASurnameIsLeftOut)
+{
+    const QString path = workbook(QStringLiteral("без фамилии"),
+                                  {{QStringLiteral("Список"), rowsOf("Группа|Фамилия|Имя|Отчество\n"
+                                                                     "Б 31||Безфамильная|Тестовна\n"
+                                                                     "|Иванов|Пётр|\n"
+                                                                     "Б 31|   |Пробел|")}});
+    for (const bool checkFirst : {true, false}) {
+        SCOPED_TRACE(checkFirst ? "checked first" : "imported without a check");
+        request(core::Students, QStringLiteral("З 41"));
+        testsupport::MessageRecorder messages;
+        importtest::FileDialogAnswer answer(path);
+        frmImport w;
+        ASSERT_TRUE(w.load());
+        ASSERT_EQ(w.Spr()->topLevelItemCount(), 3);
+        EXPECT_EQ(w.Spr()->topLevelItem(1)->text(1), QStringLiteral("З 41"));
+        if (checkFirst) {
+            w.CheckIt_Click();
+            EXPECT_EQ(w.Label1()->text(), QStringLiteral("Строк к добавлению: 1"));
+            EXPECT_EQ(listRows(w, 3), (QList<QStringList>{{"З 41", "Иванов", "Пётр"}}));
+            EXPECT_EQ(messages.texts(), QStringList{"Эти строки не будут добавлены:\n"
+                                                    "строка 2: не заполнена графа «Фамилия»\n"
+                                                    "строка 4: не заполнена графа «Фамилия»"});
+            messages.clear();
+            w.OKButton_Click();
+            EXPECT_EQ(messages.texts(), QStringList{"Импортировано строк: 1."});
+        } else {
+            w.OKButton_Click();
+            EXPECT_EQ(messages.texts(), QStringList{"Импортировано строк: 1.\n\nЭти строки не импортированы:\n"
+                                                    "строка 2: не заполнена графа «Фамилия»\n"
+                                                    "строка 4: не заполнена графа «Фамилия»"});
+        }
+        EXPECT_EQ(column("SELECT FAM || '/' || IDG FROM SPSTUD ORDER BY ID"),
+                  QStringList{QStringLiteral("Иванов/%1").arg(groupId(QStringLiteral("З 41")))});
+        core::db().execute(QStringLiteral("DELETE FROM SPSTUD"));
+    }
+}
+
 TEST_P(ImportWindowTest, SheetsWithoutAHeaderAreRefused)
 {
     QStringList wideHeader(10, QString());
@@ -385,6 +430,99 @@ TEST_P(ImportWindowTest, AFileThatIsNoWorkbookIsReportedAndClosed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Workbooks, ImportWindowTest, ::testing::Values("xls", "ods"));
+
+namespace {
+
+// Cells of an .ods as an office with Russian regional settings saves them.
+QByteArray textCell(const char* text)
+{
+    return QByteArray("<table:table-cell office:value-type=\"string\"><text:p>") + text + "</text:p></table:table-cell>";
+}
+// A date, or a date with its time ("2026-07-01T09:05:00"), in the standard format.
+QByteArray dateCell(const char* iso)
+{
+    return QByteArray("<table:table-cell table:style-name=\"") + (std::strchr(iso, 'T') ? "ce5" : "ce4")
+        + "\" office:value-type=\"date\" office:date-value=\"" + iso + "\"/>";
+}
+QByteArray logicalCell(bool value)
+{
+    return QByteArray("<table:table-cell table:style-name=\"ce2\" office:value-type=\"boolean\" office:boolean-value=\"")
+        + (value ? "true" : "false") + "\"/>";
+}
+QByteArray sheetOfRows(const QList<QByteArray>& rows)
+{
+    QByteArray out = "<table:table table:name=\"Лист1\">";
+    for (const QByteArray& r : rows)
+        out += "<table:table-row>" + r + "</table:table-row>";
+    return out + "</table:table>";
+}
+
+// The same workbook on both office settings: the "OpenOffice.org" path
+// reads the texts the cells show, the "Microsoft Office" path their values.
+class RussianWorkbookTest : public ImportDbTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool calc() const { return GetParam(); }
+    void request(int kind)
+    {
+        core::state().OfficeIsOOo = calc();
+        core::state().CurrentKind = kind;
+        core::state().ImportGroupId = 0;
+    }
+};
+
+} // namespace
+
+// Under a desktop language that is not Russian, dates of the standard
+// format (days above and below 12, one with a time) and logical cells are
+// read as under a Russian one, and stored as the sheet shows them.
+TEST_P(RussianWorkbookTest, DatesAndLogicalCellsReadAsUnderARussianDesktop)
+{
+    testsupport::DesktopLanguage language;
+    const QString groups = folder_.file(QStringLiteral("группы.ods"));
+    ASSERT_TRUE(testsupport::writeOds(
+        groups,
+        sheetOfRows({textCell("Группа") + textCell("Дата выдачи сертификата") + textCell("Дата протокола ЭК или ГЭК"),
+                     textCell("Первая") + dateCell("2026-07-01") + dateCell("2026-06-30"),
+                     textCell("Вторая") + dateCell("2024-03-05") + dateCell("2026-07-01T09:05:00")}),
+        "Лист1"));
+    request(core::Groups);
+    {
+        testsupport::MessageRecorder messages;
+        importtest::FileDialogAnswer answer(groups);
+        frmImport w;
+        ASSERT_TRUE(w.load());
+        EXPECT_EQ(listRows(w, 4), calc() ? (QList<QStringList>{{"Первая", "", "01.07.26", "30.06.26"},
+                                                               {"Вторая", "", "05.03.24", "01.07.2026 09:05"}})
+                                         : (QList<QStringList>{{"Первая", "", "01.07.2026", "30.06.2026"},
+                                                               {"Вторая", "", "05.03.2024", "01.07.2026 9:05:00"}}));
+        w.CheckIt_Click();
+        EXPECT_EQ(w.Label1()->text(), QStringLiteral("Строк к добавлению: 2"));
+        EXPECT_EQ(messages.count(), 0) << messages.texts().join('\n').toStdString();
+        w.OKButton_Click();
+        EXPECT_EQ(messages.texts(), QStringList{"Импортировано строк: 2."});
+    }
+    EXPECT_EQ(column("SELECT NAIM || ' ' || DatMed || ' ' || DatGAKMed FROM SPGRUP WHERE IDG>2 ORDER BY IDG"),
+              (QStringList{"Первая 2026-07-01 2026-06-30", "Вторая 2024-03-05 2026-07-01 09:05:00"}));
+
+    const QString students = folder_.file(QStringLiteral("студенты.ods"));
+    ASSERT_TRUE(testsupport::writeOds(
+        students,
+        sheetOfRows({textCell("Фамилия") + textCell("Дубликат сертификата"), textCell("Первый") + logicalCell(true),
+                     textCell("Второй") + logicalCell(false)}),
+        "Лист1"));
+    request(core::Students);
+    testsupport::MessageRecorder messages;
+    importtest::FileDialogAnswer answer(students);
+    frmImport w;
+    ASSERT_TRUE(w.load());
+    EXPECT_EQ(w.Spr()->topLevelItem(0)->text(7), calc() ? QStringLiteral("ИСТИНА") : QStringLiteral("True"));
+    w.OKButton_Click();
+    EXPECT_EQ(messages.texts(), QStringList{"Импортировано строк: 2."});
+    EXPECT_EQ(column("SELECT FAM || '/' || DUBLMED FROM SPSTUD ORDER BY ID"), (QStringList{"Первый/-1", "Второй/0"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothOffices, RussianWorkbookTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Calc" : "Excel"; });
 
 // Independent of the reading path.
 class ImportWindowLoadTest : public ImportDbTest {};

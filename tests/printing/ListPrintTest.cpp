@@ -280,6 +280,27 @@ TEST_P(ListPrint, GradesOfAStudentWithNothingSelected)
     EXPECT_EQ(r.block(5, 1, 5, 4).border(BorderIndex::EdgeBottom).lineStyle(), LineStyle::None);
 }
 
+// Under a desktop language that is not Russian a printed list shows its
+// numbers and dates as under a Russian one, in the office that shows it to
+// the user: a number with a fraction (a number in the Excel path's sheet)
+// and a date.
+TEST_P(ListPrint, NumbersAndDatesShowAsUnderARussianDesktop)
+{
+    testsupport::DesktopLanguage language;
+    ListPrintJob grades = gradesJob();
+    grades.rows[0][3] = QStringLiteral("1,5");
+    grades.selected = {true, false, false};  // one selected: every row
+    const QString gradesFile = print(grades, "010111");
+    const QString groupsFile = print(groupsJob(), "11011");
+    for (const auto& [file, row, column, shown] :
+         {std::tuple(gradesFile, 5, 2, "1,5"), std::tuple(gradesFile, 6, 2, "108"), std::tuple(groupsFile, 5, 4, "30.06.2024")}) {
+        SCOPED_TRACE(shown);
+        office::CalcDocument doc = office::CalcDocument::load(file, true);
+        EXPECT_EQ(doc.sheet(0).cell(column - 1, row - 1).string(), QString::fromUtf8(shown));
+        doc.dispose();
+    }
+}
+
 // Broken templates, unsafe names and long lists, with the shipped templates in place.
 using ListPrintFailures = ListPrint;
 

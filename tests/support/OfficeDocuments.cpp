@@ -1,5 +1,6 @@
 #include "support/OfficeDocuments.h"
 
+#include "platform/office/Office.h"
 #include "platform/office/UnoSupport.h"
 
 #include <com/sun/star/container/XEnumeration.hpp>
@@ -8,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+
+#include <gtest/gtest.h>
 
 #include <csignal>
 
@@ -55,6 +58,42 @@ void killOffice(long long group)
     ::kill(pid_t(-group), SIGKILL);
     for (int i = 0; i < 500 && groupAlive(group); ++i)
         QThread::msleep(10);
+}
+
+namespace {
+
+// Ends both offices, so that the next use starts them under the language
+// of the environment.
+void endOffices()
+{
+    for (office::Office* o : {&office::Office::instance(), &office::Office::reader()})
+        EXPECT_TRUE(o->quitIfIdle());
+}
+
+} // namespace
+
+DesktopLanguage::DesktopLanguage()
+{
+    static const char* const kVariables[] = {"LANG", "LC_ALL", "LANGUAGE", "LC_CTYPE", "LC_NUMERIC", "LC_TIME",
+                                             "LC_COLLATE", "LC_MONETARY", "LC_MESSAGES"};
+    endOffices();
+    for (const char* name : kVariables) {
+        saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        qunsetenv(name);
+    }
+    qputenv("LANG", "C.UTF-8");
+    qputenv("LC_ALL", "C.UTF-8");
+}
+
+DesktopLanguage::~DesktopLanguage()
+{
+    endOffices();
+    for (const auto& [name, value] : saved_) {
+        if (value)
+            qputenv(name.constData(), *value);
+        else
+            qunsetenv(name.constData());
+    }
 }
 
 } // namespace testsupport

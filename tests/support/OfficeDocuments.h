@@ -1,7 +1,10 @@
 #pragma once
-// Shared by the tests that drive the office: what it holds open, and its
-// sudden end.
+// Shared by the tests that drive the office: what it holds open, its
+// sudden end, and the desktop's language it starts under.
+#include <QByteArray>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -29,5 +32,21 @@ bool groupAlive(long long group);
 // at once, as a crash or the user's kill would, and waits until they are
 // gone.
 void killOffice(long long group);
+
+// The desktop's language set to one that is not Russian while the object
+// lives: C.UTF-8, what a Debian installed with no language chosen gives
+// (LANG and LC_ALL; the other language variables unset). Both offices of
+// the program (the one that prints and shows, the one that reads) are ended
+// at either end, so that each starts again under the language now set.
+class DesktopLanguage {
+public:
+    DesktopLanguage();
+    ~DesktopLanguage();
+    DesktopLanguage(const DesktopLanguage&) = delete;
+    DesktopLanguage& operator=(const DesktopLanguage&) = delete;
+
+private:
+    std::vector<std::pair<QByteArray, std::optional<QByteArray>>> saved_;
+};
 
 } // namespace testsupport

@@ -20,7 +20,10 @@
 // Both profiles load .xlsx and .ods spreadsheets without recalculating
 // them, so that a workbook reads with the values it was saved with (the
 // office recalculates .xls files whatever it is told; the workbook reader
-// takes their saved results from the file).
+// takes their saved results from the file). Both show numbers, dates and
+// logical values as Russian regional settings show them, whatever the
+// desktop's language: what an import reads from a sheet and what a print
+// shows never change with it.
 //
 // Threads. The layer is called from one thread at a time: the window
 // thread, or the thread that runs a call aside (platform/aside) while the

@@ -74,12 +74,18 @@ const char* const kSeedCommon[][3] = {
     {"/org.openoffice.Office.Common/Misc", "ShowTipOfTheDay", "false"},
     {"/org.openoffice.Office.Common/Misc", "FirstRun", "false"},
 };
-// Spreadsheets are read with the values they were saved with: formulas are
-// not recalculated on load (1: never) in any of the formats. Kept in the
-// profile on every start, also in a profile made by an earlier version.
+// Kept in the profile on every start, also in a profile made by an earlier
+// version: spreadsheets are read with the values they were saved with
+// (formulas are not recalculated on load, 1: never, in any of the formats);
+// numbers and dates show as Russian regional settings show them whatever
+// the desktop's language, which the office's locale otherwise follows: a
+// date cell of the standard format reads 01.07.26, never 07/01/26, a
+// fraction 12,5, a logical cell ИСТИНА, both in what an import reads and in
+// what a print shows.
 const char* const kKeptSettings[][3] = {
     {"/org.openoffice.Office.Calc/Formula/Load", "OOXMLRecalcMode", "1"},
     {"/org.openoffice.Office.Calc/Formula/Load", "ODFRecalcMode", "1"},
+    {"/org.openoffice.Setup/L10N", "ooSetupSystemLocale", "ru-RU"},
 };
 const char* const kSeedHeadless[][3] = {
     {"/org.openoffice.Office.Common/Misc", "UseLocking", "false"},
