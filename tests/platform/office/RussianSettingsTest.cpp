@@ -2,12 +2,15 @@
 // them in both offices the program starts, whatever the desktop's language:
 // each test sets a language that is not Russian before the offices start.
 #include "platform/office/Calc.h"
+#include "platform/office/Office.h"
 #include "platform/office/WorkbookReader.h"
 
 #include "core/PrintQtValues.h"
 #include "support/OfficeDocuments.h"
 #include "support/TestSupport.h"
 #include "support/WorkbookFiles.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +48,22 @@ void writeSavedCells(const QString& path)
     ASSERT_TRUE(testsupport::writeOds(path, "<table:table table:name=\"Лист1\">" + rows + "</table:table>", "Лист1"));
 }
 
+// What the program prints and shows the user is shown by the office that
+// prints, not the one that reads: the cells above as it shows them.
+void expectShownByThePrintingOffice()
+{
+    testsupport::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("даты.ods"));
+    ASSERT_NO_FATAL_FAILURE(writeSavedCells(path));
+    CalcDocument doc = CalcDocument::load(path, true);
+    const CalcSheet sheet = doc.sheet(0);
+    for (int r = 0; r < int(std::size(kCells)); ++r) {
+        SCOPED_TRACE(kCells[r].xml);
+        EXPECT_EQ(sheet.cell(0, r).string(), QString::fromUtf8(kCells[r].shown));
+    }
+    doc.dispose();
+}
+
 } // namespace
 
 TEST(RussianSettings, AWorkbookReadsAsUnderARussianDesktop)
@@ -64,20 +83,30 @@ TEST(RussianSettings, AWorkbookReadsAsUnderARussianDesktop)
     }
 }
 
-// What the program prints and shows the user is shown by the other office:
-// the same cells read there.
 TEST(RussianSettings, ThePrintingOfficeShowsThemAsUnderARussianDesktop)
 {
     testsupport::DesktopLanguage language;
-    testsupport::TempFolder folder;
-    const QString path = folder.file(QStringLiteral("даты.ods"));
-    ASSERT_NO_FATAL_FAILURE(writeSavedCells(path));
+    expectShownByThePrintingOffice();
+}
 
-    CalcDocument doc = CalcDocument::load(path, true);
-    const CalcSheet sheet = doc.sheet(0);
-    for (int r = 0; r < int(std::size(kCells)); ++r) {
-        SCOPED_TRACE(kCells[r].xml);
-        EXPECT_EQ(sheet.cell(0, r).string(), QString::fromUtf8(kCells[r].shown));
-    }
-    doc.dispose();
+// The user may choose another locale in the office the program shows; the
+// office's next start has the Russian one again.
+TEST(RussianSettings, ALocaleChosenInTheOfficeIsSetBackAtItsNextStart)
+{
+    testsupport::DesktopLanguage language;
+    Office& office = Office::instance();
+    office.ensureRunning();
+    ASSERT_TRUE(office.quitIfIdle());
+    QFile f(office.profileFolder() + QStringLiteral("/user/registrymodifications.xcu"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray text = f.readAll();
+    f.close();
+    const QByteArray russian = "<prop oor:name=\"ooSetupSystemLocale\" oor:op=\"fuse\"><value>ru-RU</value>";
+    ASSERT_TRUE(text.contains(russian));
+    text.replace(russian, "<prop oor:name=\"ooSetupSystemLocale\" oor:op=\"fuse\"><value>en-US</value>");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+    f.close();
+
+    expectShownByThePrintingOffice();
 }
