@@ -60,6 +60,19 @@ void killOffice(long long group)
         QThread::msleep(10);
 }
 
+bool replaceInProfileSettings(const office::Office& office, const QByteArray& from, const QByteArray& to)
+{
+    QFile f(office.profileFolder() + QStringLiteral("/user/registrymodifications.xcu"));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray text = f.readAll();
+    f.close();
+    if (!text.contains(from))
+        return false;
+    text.replace(from, to);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
+}
+
 namespace {
 
 // Ends both offices, so that the next use starts them under the language

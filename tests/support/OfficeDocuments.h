@@ -9,6 +9,10 @@
 
 #include <sys/types.h>
 
+namespace office {
+class Office;
+}
+
 namespace testsupport {
 
 // How many documents the office holds (hidden ones too).
@@ -32,6 +36,12 @@ bool groupAlive(long long group);
 // at once, as a crash or the user's kill would, and waits until they are
 // gone.
 void killOffice(long long group);
+
+// Replaces `from` with `to` in the settings file of an office's profile
+// (registrymodifications.xcu), as a choice made in the office would leave
+// it; false when the file lacks `from` or cannot be written. The office is
+// ended beforehand, or it writes its own settings back.
+bool replaceInProfileSettings(const office::Office& office, const QByteArray& from, const QByteArray& to);
 
 // The desktop's language set to one that is not Russian while the object
 // lives: C.UTF-8, what a Debian installed with no language chosen gives

@@ -10,8 +10,6 @@
 #include "support/TestSupport.h"
 #include "support/WorkbookFiles.h"
 
-#include <QFile>
-
 #include <gtest/gtest.h>
 
 using namespace office;
@@ -97,16 +95,9 @@ TEST(RussianSettings, ALocaleChosenInTheOfficeIsSetBackAtItsNextStart)
     Office& office = Office::instance();
     office.ensureRunning();
     ASSERT_TRUE(office.quitIfIdle());
-    QFile f(office.profileFolder() + QStringLiteral("/user/registrymodifications.xcu"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    QByteArray text = f.readAll();
-    f.close();
-    const QByteArray russian = "<prop oor:name=\"ooSetupSystemLocale\" oor:op=\"fuse\"><value>ru-RU</value>";
-    ASSERT_TRUE(text.contains(russian));
-    text.replace(russian, "<prop oor:name=\"ooSetupSystemLocale\" oor:op=\"fuse\"><value>en-US</value>");
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(text);
-    f.close();
+    ASSERT_TRUE(testsupport::replaceInProfileSettings(
+        office, "<prop oor:name=\"ooSetupSystemLocale\" oor:op=\"fuse\"><value>ru-RU</value>",
+        "<prop oor:name=\"ooSetupSystemLocale\" oor:op=\"fuse\"><value>en-US</value>"));
 
     expectShownByThePrintingOffice();
 }

@@ -8,6 +8,7 @@
 #include "platform/office/WorkbookReader.h"
 #include "platform/office/XlsRecords.h"
 
+#include "support/OfficeDocuments.h"
 #include "support/TestSupport.h"
 #include "support/WorkbookFiles.h"
 
@@ -352,22 +353,15 @@ TEST(WorkbookValues, AnEarlierProfileIsMadeToKeepSavedResults)
     Office& office = Office::reader();
     office.ensureRunning();
     office.shutdown();
-    const QString xcu = office.profileFolder() + QStringLiteral("/user/registrymodifications.xcu");
-    QFile f(xcu);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    QByteArray text = f.readAll();
-    f.close();
     // As a user's choice would have left it: always recalculate.
     const QByteArray never = "<prop oor:name=\"ODFRecalcMode\" oor:op=\"fuse\"><value>1</value>";
-    ASSERT_TRUE(text.contains(never));
-    text.replace(never, "<prop oor:name=\"ODFRecalcMode\" oor:op=\"fuse\"><value>0</value>");
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(text);
-    f.close();
+    ASSERT_TRUE(testsupport::replaceInProfileSettings(office, never,
+                                                      "<prop oor:name=\"ODFRecalcMode\" oor:op=\"fuse\"><value>0</value>"));
 
     office.ensureRunning();
+    QFile f(office.profileFolder() + QStringLiteral("/user/registrymodifications.xcu"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    text = f.readAll();
+    const QByteArray text = f.readAll();
     EXPECT_TRUE(text.contains(never));
     EXPECT_FALSE(text.contains("<prop oor:name=\"ODFRecalcMode\" oor:op=\"fuse\"><value>0</value>"));
     EXPECT_TRUE(text.contains("<prop oor:name=\"OOXMLRecalcMode\" oor:op=\"fuse\"><value>1</value>"));
