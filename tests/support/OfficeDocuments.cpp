@@ -85,7 +85,7 @@ void endOffices()
 
 } // namespace
 
-DesktopLanguage::DesktopLanguage()
+DesktopLanguage::DesktopLanguage(const char* language)
 {
     static const char* const kVariables[] = {"LANG", "LC_ALL", "LANGUAGE", "LC_CTYPE", "LC_NUMERIC", "LC_TIME",
                                              "LC_COLLATE", "LC_MONETARY", "LC_MESSAGES"};
@@ -94,8 +94,10 @@ DesktopLanguage::DesktopLanguage()
         saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
         qunsetenv(name);
     }
-    qputenv("LANG", "C.UTF-8");
-    qputenv("LC_ALL", "C.UTF-8");
+    if (language) {
+        qputenv("LANG", language);
+        qputenv("LC_ALL", language);
+    }
 }
 
 DesktopLanguage::~DesktopLanguage()

@@ -44,13 +44,14 @@ void killOffice(long long group);
 bool replaceInProfileSettings(const office::Office& office, const QByteArray& from, const QByteArray& to);
 
 // The desktop's language set to one that is not Russian while the object
-// lives: C.UTF-8, what a Debian installed with no language chosen gives
-// (LANG and LC_ALL; the other language variables unset). Both offices of
-// the program (the one that prints and shows, the one that reads) are ended
-// at either end, so that each starts again under the language now set.
+// lives: by default C.UTF-8, what a Debian installed with no language
+// chosen gives (LANG and LC_ALL; the other language variables unset);
+// nullptr leaves every language variable unset. Both offices of the program
+// (the one that prints and shows, the one that reads) are ended at either
+// end, so that each starts again under the language now set.
 class DesktopLanguage {
 public:
-    DesktopLanguage();
+    explicit DesktopLanguage(const char* language = "C.UTF-8");
     ~DesktopLanguage();
     DesktopLanguage(const DesktopLanguage&) = delete;
     DesktopLanguage& operator=(const DesktopLanguage&) = delete;

@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -58,6 +60,24 @@ int spawnQuietly(pid_t* pid, char* const argv[], char* const envp[], pid_t group
     posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attr);
     return rc;
+}
+
+// The office names files in the character set of its environment's locale,
+// while the program names them in UTF-8 whatever the locale. With no
+// language at all (POSIX), one of another character set, or one that is not
+// installed, every folder and file with Cyrillic letters would be beyond
+// the office's reach ("type detection failed"): the office then runs under
+// C.UTF-8. Its regional settings come from its profile either way.
+bool environmentIsUtf8()
+{
+    // "" takes the locale the environment names, as the office's own
+    // setlocale(LC_ALL, "") does: nothing if any of its parts is missing.
+    const locale_t named = ::newlocale(LC_ALL_MASK, "", locale_t(0));
+    if (!named)
+        return false;
+    const bool utf8 = qstricmp(::nl_langinfo_l(CODESET, named), "UTF-8") == 0;
+    ::freelocale(named);
+    return utf8;
 }
 
 constexpr const char* kDefaultProgram = "/usr/lib/libreoffice/program/soffice";
@@ -496,11 +516,14 @@ int Office::Impl::launch()
         argv.push_back(a.data());
     argv.push_back(nullptr);
     QDir().mkpath(tempFolder());
+    const bool utf8 = environmentIsUtf8();
     std::vector<QByteArray> env;
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "TMPDIR=", 7) != 0)
+        if (std::strncmp(*e, "TMPDIR=", 7) != 0 && (utf8 || std::strncmp(*e, "LC_ALL=", 7) != 0))
             env.emplace_back(*e);
     env.push_back("TMPDIR=" + QFile::encodeName(tempFolder()));
+    if (!utf8)
+        env.push_back("LC_ALL=C.UTF-8");
     std::vector<char*> envp;
     for (auto& e : env)
         envp.push_back(e.data());

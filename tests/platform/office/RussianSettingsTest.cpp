@@ -64,9 +64,28 @@ void expectShownByThePrintingOffice()
 
 } // namespace
 
-TEST(RussianSettings, AWorkbookReadsAsUnderARussianDesktop)
+// Desktop languages that are not Russian: C.UTF-8, what a Debian installed
+// with no language chosen gives; none at all; one that is not installed.
+// The files have names with Cyrillic letters.
+struct Language {
+    const char* name;
+    const char* value;
+};
+const Language kLanguages[] = {
+    {"CUtf8", "C.UTF-8"},
+    {"None", nullptr},
+    {"NotInstalled", "xx_XX.UTF-8"},
+};
+void PrintTo(const Language& language, std::ostream* os)
 {
-    testsupport::DesktopLanguage language;
+    *os << language.name;
+}
+
+class RussianSettings : public ::testing::TestWithParam<Language> {};
+
+TEST_P(RussianSettings, AWorkbookReadsAsUnderARussianDesktop)
+{
+    testsupport::DesktopLanguage language(GetParam().value);
     testsupport::TempFolder folder;
     const QString path = folder.file(QStringLiteral("даты.ods"));
     ASSERT_NO_FATAL_FAILURE(writeSavedCells(path));
@@ -81,15 +100,18 @@ TEST(RussianSettings, AWorkbookReadsAsUnderARussianDesktop)
     }
 }
 
-TEST(RussianSettings, ThePrintingOfficeShowsThemAsUnderARussianDesktop)
+TEST_P(RussianSettings, ThePrintingOfficeShowsThemAsUnderARussianDesktop)
 {
-    testsupport::DesktopLanguage language;
+    testsupport::DesktopLanguage language(GetParam().value);
     expectShownByThePrintingOffice();
 }
 
+INSTANTIATE_TEST_SUITE_P(Desktops, RussianSettings, ::testing::ValuesIn(kLanguages),
+                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
+
 // The user may choose another locale in the office the program shows; the
 // office's next start has the Russian one again.
-TEST(RussianSettings, ALocaleChosenInTheOfficeIsSetBackAtItsNextStart)
+TEST(RussianSettingsKept, ALocaleChosenInTheOfficeIsSetBackAtItsNextStart)
 {
     testsupport::DesktopLanguage language;
     Office& office = Office::instance();
