@@ -436,6 +436,9 @@ TEST_F(DatabaseFileCommandsTest, MailAttachesACopyOrSaysThereIsNoMailProgram)
     EXPECT_EQ(QFileInfo(attachment).fileName(), QStringLiteral("qv.db"));
     EXPECT_NO_THROW(jet::Database::open(attachment));
     expectStillWorking();
+    // The copy stays for the mail program, in a folder of its own.
+    ASSERT_TRUE(QFileInfo(attachment).dir().dirName().startsWith(QStringLiteral("kalveta-mail-")));
+    QFileInfo(attachment).dir().removeRecursively();
 }
 
 TEST_F(DatabaseFileCommandsTest, MenuCommandTakesTheFileChosenInTheDialog)

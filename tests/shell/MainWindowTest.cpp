@@ -432,7 +432,10 @@ protected:
         QDir().mkpath(bin);
         QFile mailer(QDir(bin).filePath(QStringLiteral("xdg-email")));
         ASSERT_TRUE(mailer.open(QIODevice::WriteOnly));
-        mailer.write("#!/bin/sh\nexit 0\n");
+        // It takes the copy away, as nobody reads the letter.
+        mailer.write("#!/bin/sh\nwhile [ $# -gt 0 ]; do\n"
+                     "  case \"$1\" in --attach) case \"$2\" in */kalveta-mail-*/*) rm -rf \"${2%/*}\";; esac;; esac\n"
+                     "  shift\ndone\nexit 0\n");
         mailer.close();
         mailer.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         path_ = qgetenv("PATH");
