@@ -15,11 +15,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 using namespace importer;
 using importtest::ImportDbTest;
 using importtest::rowsOf;
+using testsupport::odsDateCell;
+using testsupport::odsLogicalCell;
+using testsupport::odsTable;
+using testsupport::odsTextCell;
 
 namespace {
 
@@ -433,30 +435,6 @@ INSTANTIATE_TEST_SUITE_P(Workbooks, ImportWindowTest, ::testing::Values("xls", "
 
 namespace {
 
-// Cells of an .ods as an office with Russian regional settings saves them.
-QByteArray textCell(const char* text)
-{
-    return QByteArray("<table:table-cell office:value-type=\"string\"><text:p>") + text + "</text:p></table:table-cell>";
-}
-// A date, or a date with its time ("2026-07-01T09:05:00"), in the standard format.
-QByteArray dateCell(const char* iso)
-{
-    return QByteArray("<table:table-cell table:style-name=\"") + (std::strchr(iso, 'T') ? "ce5" : "ce4")
-        + "\" office:value-type=\"date\" office:date-value=\"" + iso + "\"/>";
-}
-QByteArray logicalCell(bool value)
-{
-    return QByteArray("<table:table-cell table:style-name=\"ce2\" office:value-type=\"boolean\" office:boolean-value=\"")
-        + (value ? "true" : "false") + "\"/>";
-}
-QByteArray sheetOfRows(const QList<QByteArray>& rows)
-{
-    QByteArray out = "<table:table table:name=\"Лист1\">";
-    for (const QByteArray& r : rows)
-        out += "<table:table-row>" + r + "</table:table-row>";
-    return out + "</table:table>";
-}
-
 // The same workbook on both office settings: the "OpenOffice.org" path
 // reads the texts the cells show, the "Microsoft Office" path their values.
 class RussianWorkbookTest : public ImportDbTest, public ::testing::WithParamInterface<bool> {
@@ -481,9 +459,10 @@ TEST_P(RussianWorkbookTest, DatesAndLogicalCellsReadAsUnderARussianDesktop)
     const QString groups = folder_.file(QStringLiteral("группы.ods"));
     ASSERT_TRUE(testsupport::writeOds(
         groups,
-        sheetOfRows({textCell("Группа") + textCell("Дата выдачи сертификата") + textCell("Дата протокола ЭК или ГЭК"),
-                     textCell("Первая") + dateCell("2026-07-01") + dateCell("2026-06-30"),
-                     textCell("Вторая") + dateCell("2024-03-05") + dateCell("2026-07-01T09:05:00")}),
+        odsTable("Лист1", {odsTextCell("Группа") + odsTextCell("Дата выдачи сертификата")
+                               + odsTextCell("Дата протокола ЭК или ГЭК"),
+                           odsTextCell("Первая") + odsDateCell("2026-07-01") + odsDateCell("2026-06-30"),
+                           odsTextCell("Вторая") + odsDateCell("2024-03-05") + odsDateCell("2026-07-01T09:05:00")}),
         "Лист1"));
     request(core::Groups);
     {
@@ -507,8 +486,8 @@ TEST_P(RussianWorkbookTest, DatesAndLogicalCellsReadAsUnderARussianDesktop)
     const QString students = folder_.file(QStringLiteral("студенты.ods"));
     ASSERT_TRUE(testsupport::writeOds(
         students,
-        sheetOfRows({textCell("Фамилия") + textCell("Дубликат сертификата"), textCell("Первый") + logicalCell(true),
-                     textCell("Второй") + logicalCell(false)}),
+        odsTable("Лист1", {odsTextCell("Фамилия") + odsTextCell("Дубликат сертификата"),
+                           odsTextCell("Первый") + odsLogicalCell(true), odsTextCell("Второй") + odsLogicalCell(false)}),
         "Лист1"));
     request(core::Students);
     testsupport::MessageRecorder messages;

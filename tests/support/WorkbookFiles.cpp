@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <array>
+#include <cstring>
 
 namespace testsupport {
 namespace {
@@ -136,6 +137,31 @@ bool writeOds(const QString& path, const QByteArray& tables, const QByteArray& a
             "<config:config-item config:name=\"ActiveTable\" config:type=\"string\">" + activeSheet + "</config:config-item>"
             "</config:config-item-map-entry></config:config-item-map-indexed></config:config-item-set></office:settings></office:document-settings>");
     return zip.write(path);
+}
+
+QByteArray odsTextCell(const char* text)
+{
+    return QByteArray("<table:table-cell office:value-type=\"string\"><text:p>") + text + "</text:p></table:table-cell>";
+}
+
+QByteArray odsDateCell(const char* iso)
+{
+    return QByteArray("<table:table-cell table:style-name=\"") + (std::strchr(iso, 'T') ? "ce5" : "ce4")
+        + "\" office:value-type=\"date\" office:date-value=\"" + iso + "\"/>";
+}
+
+QByteArray odsLogicalCell(bool value)
+{
+    return QByteArray("<table:table-cell table:style-name=\"ce2\" office:value-type=\"boolean\" office:boolean-value=\"")
+        + (value ? "true" : "false") + "\"/>";
+}
+
+QByteArray odsTable(const QByteArray& name, const QList<QByteArray>& rows)
+{
+    QByteArray out = "<table:table table:name=\"" + name + "\">";
+    for (const QByteArray& r : rows)
+        out += "<table:table-row>" + r + "</table:table-row>";
+    return out + "</table:table>";
 }
 
 } // namespace testsupport

@@ -3,6 +3,7 @@
 // them, without an office in between (an office would write them in the
 // ways of its own settings).
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace testsupport {
@@ -34,5 +35,13 @@ private:
 //        (01.07.2026 09:05).
 // False when the file cannot be written.
 bool writeOds(const QString& path, const QByteArray& tables, const QByteArray& activeSheet);
+
+// Pieces of the tables above. A cell of text; a date, or a date with its
+// time ("2026-07-01T09:05:00"), in the standard format (ce4, ce5); a
+// logical value (ce2); a table of the given rows, each the cells of one row.
+QByteArray odsTextCell(const char* text);
+QByteArray odsDateCell(const char* iso);
+QByteArray odsLogicalCell(bool value);
+QByteArray odsTable(const QByteArray& name, const QList<QByteArray>& rows);
 
 } // namespace testsupport

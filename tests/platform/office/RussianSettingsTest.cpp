@@ -40,10 +40,10 @@ const SavedCell kCells[] = {
 // The cells above, one a row in the first column.
 void writeSavedCells(const QString& path)
 {
-    QByteArray rows;
+    QList<QByteArray> rows;
     for (const SavedCell& c : kCells)
-        rows += QByteArray("<table:table-row><table:table-cell ") + c.xml + "/></table:table-row>";
-    ASSERT_TRUE(testsupport::writeOds(path, "<table:table table:name=\"Лист1\">" + rows + "</table:table>", "Лист1"));
+        rows.append(QByteArray("<table:table-cell ") + c.xml + "/>");
+    ASSERT_TRUE(testsupport::writeOds(path, testsupport::odsTable("Лист1", rows), "Лист1"));
 }
 
 // What the program prints and shows the user is shown by the office that
