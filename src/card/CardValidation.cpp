@@ -58,7 +58,7 @@ bool requiredCheck(frmSD1& card, int i)
         // A group with a medical specialty needs none of its other lists.
         if (kind == core::Groups && card.listIndex(kGroupMedicalSpecialtyLine) >= 0)
             return true;
-        if (card.listIndex(i) < 0 || trimBlanks(card.lineText(i)).isEmpty())
+        if (card.listIndex(i) < 0 || core::IsBlankText(card.lineText(i)))
             return stop(card, i,
                         QStringLiteral("Необходимо обязательно выбрать строку в списке %1.").arg(quoted(f.Caption())));
         return true;
@@ -67,7 +67,9 @@ bool requiredCheck(frmSD1& card, int i)
         // The group's refined wording is needed only for a retraining group.
         if (kind == core::Groups && (i == 2 || i == 3) && !card.isChecked(kGroupPeriodLine))
             return true;
-        if (trimBlanks(card.lineText(i)).isEmpty())
+        // A text that shows nothing (any blanks, characters of no width)
+        // is not filled.
+        if (core::IsBlankText(card.lineText(i)))
             return stop(card, i, QStringLiteral("Необходимо обязательно заполнить поле %1.").arg(quoted(f.Caption())));
     }
     return true;

@@ -339,6 +339,15 @@ QString TrimTrailingBreaks(const QString& text)
     return text.left(end);
 }
 
+bool IsBlankText(const QString& text)
+{
+    const QList<uint> characters = text.toUcs4();
+    return std::all_of(characters.begin(), characters.end(), [](uint c) {
+        const QChar::Category category = QChar::category(char32_t(c));
+        return QChar::isSpace(char32_t(c)) || category == QChar::Other_Format || category == QChar::Other_Control;
+    });
+}
+
 QString DigitsOnly(const QString& text)
 {
     QString digits;

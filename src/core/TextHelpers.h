@@ -43,6 +43,12 @@ bool EndsWithLineBreak(const QString& text);
 // end.
 QString TrimTrailingBreaks(const QString& text);
 
+// True when the text shows nothing: it is empty or holds only blanks of any
+// kind (spaces, non-breaking spaces, tabs, line breaks), characters of no
+// width (zero-width space, joiners, byte order mark, soft hyphen) and
+// control characters. A required text made of them is not filled.
+bool IsBlankText(const QString& text);
+
 // The characters 0 to 9 of the text, in their order.
 QString DigitsOnly(const QString& text);
 

@@ -4,6 +4,7 @@
 #include "core/DataAccess.h"
 #include "core/DirectoryMetadata.h"
 #include "core/ListCodes.h"
+#include "core/TextHelpers.h"
 #include "import/ImportTexts.h"
 
 #include <QHash>
@@ -63,7 +64,9 @@ public:
         for (int k = 0; k < import_.layout.size(); ++k) {
             const ImportColumn& col = import_.layout.at(k);
             const QString value = cells.value(k).trimmed();
-            if (value.isEmpty()) {
+            // A cell that shows nothing (blanks and characters of no
+            // width, as text pasted from a web page may hold) is empty.
+            if (core::IsBlankText(value)) {
                 if (col.check == Required || col.check == RequiredUnique)
                     fail(result, QString::fromUtf8(text::kRequiredEmpty).arg(col.caption));
                 else if (isField(k) && import_.targets.at(k).type == jet::dbBoolean)

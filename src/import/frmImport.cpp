@@ -106,7 +106,9 @@ void saveUserSetting(const char* key, const QString& value)
 // The messages of an office failure while a workbook is opened or read.
 void reportOfficeError(const office::Error& e, bool calc)
 {
-    if (e.kind() == office::ErrorKind::NotStarted)
+    if (e.kind() == office::ErrorKind::NotStarted && !e.cause().isEmpty())
+        ui::msgBox(e.causeFirst(QStringLiteral("Ошибка: ")), ui::Critical);
+    else if (e.kind() == office::ErrorKind::NotStarted)
         ui::msgBox(txt(text::kUnexpectedError) + e.numberAndDescription() + QLatin1Char(' ') + QString::number(e.number()),
                    ui::Critical);
     else if (calc)

@@ -229,6 +229,9 @@ public:
     }
     QString openFailure(const office::Error& e) const override
     {
+        // An office that cannot be used as it must: its cause first.
+        if (!e.cause().isEmpty())
+            return e.causeFirst(QStringLiteral("Ошибка: "));
         return e.description() + QLatin1Char(' ') + QString::number(e.number());
     }
     void setSheetName(const QString& name) override { sheet_.setName(core::Left31(core::SheetSafeName(name))); }

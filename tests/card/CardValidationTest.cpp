@@ -1,6 +1,7 @@
 // The checks before a save: required and unique lines, hours, the questions
 // of grade lines, plan lines and disciplines, and the registration numbers.
 #include "CardTestSupport.h"
+#include "support/BlankTexts.h"
 
 #include <QCheckBox>
 
@@ -53,6 +54,26 @@ TEST_F(CardValidationTest, RequiredLinesStopTheSaveAtTheFirstEmptyOne)
         card->setChanged(false);
         card->close();
     }
+}
+
+// A required line that shows nothing is not filled, whatever it is made of.
+TEST_F(CardValidationTest, ARequiredLineThatShowsNothingIsNotFilled)
+{
+    const QVariant surname = value("SELECT FAM FROM SPSTUD WHERE ID=?", {qlonglong(kVesnina)});
+    for (const testsupport::BlankText& b : testsupport::kBlankTexts) {
+        SCOPED_TRACE(b.name);
+        messages_.clear();
+        const auto card = openCard(core::Students, kVesnina);
+        showCard(*card);
+        card->setLineText(2, QString::fromUtf8(b.text));
+        EXPECT_FALSE(card->Ok_Click());
+        ASSERT_GE(messages_.count(), 1);
+        EXPECT_EQ(messages_.texts().last(), required("Фамилия"));
+        EXPECT_EQ(QApplication::focusWidget(), card->Элемент(2));
+        card->setChanged(false);
+        card->close();
+    }
+    EXPECT_EQ(value("SELECT FAM FROM SPSTUD WHERE ID=?", {qlonglong(kVesnina)}), surname);
 }
 
 TEST_F(CardValidationTest, GroupCardWaivesItsListsForAMedicalSpecialtyAndItsWordingOutsideRetraining)

@@ -3,12 +3,17 @@
 #include "import/frmImport.h"
 
 #include "ImportTestSupport.h"
+#include "core/DataAccess.h"
 #include "core/ListView.h"
 #include "core/PrintQtValues.h"
+#include "platform/office/Office.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Messages.h"
+#include "support/BlankTexts.h"
+#include "support/OfficeDocuments.h"
 #include "support/WorkbookFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -19,6 +24,7 @@ using namespace importer;
 using importtest::ImportDbTest;
 using importtest::rowsOf;
 using testsupport::odsDateCell;
+using testsupport::odsStandardDateTimeCell;
 using testsupport::odsLogicalCell;
 using testsupport::odsTable;
 using testsupport::odsTextCell;
@@ -273,6 +279,61 @@ TEST_P(ImportWindowTest, APersonWithoutASurnameIsLeftOut)
     }
 }
 
+// A surname that shows nothing is no surname, whatever it is made of: the
+// row is left out with its reason.
+TEST_P(ImportWindowTest, ASurnameThatShowsNothingIsLeftOut)
+{
+    QList<QStringList> rows{{"Группа", "Фамилия", "Имя"}};
+    QStringList reasons;
+    for (const testsupport::BlankText& b : testsupport::kBlankTexts) {
+        rows.append({"Б 31", QString::fromUtf8(b.text), QString::fromUtf8(b.name)});
+        reasons << QStringLiteral("строка %1: не заполнена графа «Фамилия»").arg(rows.size());
+    }
+    rows.append({"Б 31", "Иванов", "Пётр"});
+    const QString path = workbook(QStringLiteral("пустые фамилии"), {{QStringLiteral("Список"), rows}});
+    request(core::Students, QStringLiteral("З 41"));
+    testsupport::MessageRecorder messages;
+    importtest::FileDialogAnswer answer(path);
+    frmImport w;
+    ASSERT_TRUE(w.load());
+    ASSERT_EQ(w.Spr()->topLevelItemCount(), int(std::size(testsupport::kBlankTexts)) + 1);
+    w.OKButton_Click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Импортировано строк: 1.\n\nЭти строки не импортированы:\n")
+                                            + reasons.join(QLatin1Char('\n'))});
+    EXPECT_EQ(column("SELECT FAM FROM SPSTUD ORDER BY ID"), QStringList{"Иванов"});
+}
+
+// A reading office that cannot be given Russian settings (a folder where its
+// settings file goes: nothing can write the file, the office itself
+// neither) would read dates month first: the import is refused before a row
+// is read, the message naming the file and the cause.
+TEST_P(ImportWindowTest, AnOfficeWithoutRussianSettingsIsRefusedNamingItsSettingsFile)
+{
+    const QString path = workbook(QStringLiteral("группы"), {{QStringLiteral("Лист1"), rowsOf("Группа\nПервая")}});
+    office::Office& reader = office::Office::reader();
+    ASSERT_TRUE(reader.quitIfIdle());
+    const QString file = testsupport::settingsFileOf(reader);
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkpath(file));
+    request(core::Groups);
+    const QVariant groups = core::db().scalar(QStringLiteral("SELECT count(*) FROM SPGRUP"));
+    testsupport::MessageRecorder messages;
+    importtest::FileDialogAnswer answer(path);
+    {
+        frmImport w;
+        EXPECT_FALSE(w.load());
+    }
+    ASSERT_TRUE(QDir(file).removeRecursively());
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("Офисной программе не удалось задать русские региональные настройки, без "
+                                         "которых даты и числа читались бы и печатались неверно: файл настроек "
+                                         "офисной программы %1 не удалось записать (на месте файла находится папка). "
+                                         "Ошибка: 429 Офисная программа не установлена или не может быть запущена")
+                              .arg(QDir::toNativeSeparators(file))});
+    EXPECT_FALSE(reader.isRunning());
+    EXPECT_EQ(core::db().scalar(QStringLiteral("SELECT count(*) FROM SPGRUP")), groups);
+}
+
 TEST_P(ImportWindowTest, SheetsWithoutAHeaderAreRefused)
 {
     QStringList wideHeader(10, QString());
@@ -451,8 +512,9 @@ protected:
 } // namespace
 
 // Under a desktop language that is not Russian, dates of the standard
-// format (days above and below 12, one with a time) and logical cells are
-// read as under a Russian one, and stored as the sheet shows them.
+// format (days above and below 12, one with a time), dates with their time
+// in the standard date-time format (a year of two digits) and logical cells
+// are read as under a Russian one, and stored as the sheet shows them.
 TEST_P(RussianWorkbookTest, DatesAndLogicalCellsReadAsUnderARussianDesktop)
 {
     testsupport::DesktopLanguage language;
@@ -462,7 +524,9 @@ TEST_P(RussianWorkbookTest, DatesAndLogicalCellsReadAsUnderARussianDesktop)
         odsTable("Лист1", {odsTextCell("Группа") + odsTextCell("Дата выдачи сертификата")
                                + odsTextCell("Дата протокола ЭК или ГЭК"),
                            odsTextCell("Первая") + odsDateCell("2026-07-01") + odsDateCell("2026-06-30"),
-                           odsTextCell("Вторая") + odsDateCell("2024-03-05") + odsDateCell("2026-07-01T09:05:00")}),
+                           odsTextCell("Вторая") + odsDateCell("2024-03-05") + odsDateCell("2026-07-01T09:05:00"),
+                           odsTextCell("Третья") + odsStandardDateTimeCell("2026-07-01T09:05:00")
+                               + odsStandardDateTimeCell("2024-03-05T14:30:00")}),
         "Лист1"));
     request(core::Groups);
     {
@@ -471,17 +535,20 @@ TEST_P(RussianWorkbookTest, DatesAndLogicalCellsReadAsUnderARussianDesktop)
         frmImport w;
         ASSERT_TRUE(w.load());
         EXPECT_EQ(listRows(w, 4), calc() ? (QList<QStringList>{{"Первая", "", "01.07.26", "30.06.26"},
-                                                               {"Вторая", "", "05.03.24", "01.07.2026 09:05"}})
+                                                               {"Вторая", "", "05.03.24", "01.07.2026 09:05"},
+                                                               {"Третья", "", "01.07.26 09:05", "05.03.24 14:30"}})
                                          : (QList<QStringList>{{"Первая", "", "01.07.2026", "30.06.2026"},
-                                                               {"Вторая", "", "05.03.2024", "01.07.2026 9:05:00"}}));
+                                                               {"Вторая", "", "05.03.2024", "01.07.2026 9:05:00"},
+                                                               {"Третья", "", "01.07.2026 9:05:00", "05.03.2024 14:30:00"}}));
         w.CheckIt_Click();
-        EXPECT_EQ(w.Label1()->text(), QStringLiteral("Строк к добавлению: 2"));
+        EXPECT_EQ(w.Label1()->text(), QStringLiteral("Строк к добавлению: 3"));
         EXPECT_EQ(messages.count(), 0) << messages.texts().join('\n').toStdString();
         w.OKButton_Click();
-        EXPECT_EQ(messages.texts(), QStringList{"Импортировано строк: 2."});
+        EXPECT_EQ(messages.texts(), QStringList{"Импортировано строк: 3."});
     }
     EXPECT_EQ(column("SELECT NAIM || ' ' || DatMed || ' ' || DatGAKMed FROM SPGRUP WHERE IDG>2 ORDER BY IDG"),
-              (QStringList{"Первая 2026-07-01 2026-06-30", "Вторая 2024-03-05 2026-07-01 09:05:00"}));
+              (QStringList{"Первая 2026-07-01 2026-06-30", "Вторая 2024-03-05 2026-07-01 09:05:00",
+                           "Третья 2026-07-01 09:05:00 2024-03-05 14:30:00"}));
 
     const QString students = folder_.file(QStringLiteral("студенты.ods"));
     ASSERT_TRUE(testsupport::writeOds(

@@ -2,6 +2,7 @@
 // Shared by the document-printing tests: a database with one group and its
 // people, and the shipped document templates in the data folder's
 // "Шаблоны ЭЖ".
+#include "support/FileSystemFaults.h"
 #include "support/TestSupport.h"
 #include "support/VirtualDisplay.h"
 
@@ -94,42 +95,9 @@ QList<double> tableCharHeights(const QString& path);
 // The number of rows of the first table of a document file.
 int firstTableRows(const QString& path);
 
-// A small disk of its own (a memory file system mounted for the test),
-// filled up but for `freeBytes`. Mounting needs the right to mount (root):
-// without it mounted() is false and the test is skipped.
-class SmallDisk {
-public:
-    explicit SmallDisk(long long freeBytes);
-    ~SmallDisk();
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    bool mounted() const { return mounted_; }
-    QString path() const { return path_; }
-    // Fills what room is left but for `leave` bytes (another program
-    // filling the disk).
-    void fillUp(long long leave = 0) const;
+using testsupport::SmallDisk;
 
-private:
-    QString path_;
-    bool mounted_ = false;
-};
-
-// An existing folder that cannot be written while the object lives: its
-// mode says so and, for a user the mode does not hold back (root), it is
-// mounted read-only over itself. readOnly() tells whether writing into it
-// fails now.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const QString& path);
-    ~ReadOnlyFolder();
-    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-    bool readOnly() const;
-
-private:
-    QString path_;
-    bool mounted_ = false;
-};
+using testsupport::ReadOnlyFolder;
 
 // Texts in square brackets left in a text.
 QStringList bracketedTexts(const QString& text);

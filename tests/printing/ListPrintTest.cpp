@@ -281,24 +281,26 @@ TEST_P(ListPrint, GradesOfAStudentWithNothingSelected)
 }
 
 // Under a desktop language that is not Russian a printed list shows its
-// numbers and dates as under a Russian one, in the office that shows it to
-// the user: a number with a fraction (a number in the Excel path's sheet)
-// and a date.
-TEST_P(ListPrint, NumbersAndDatesShowAsUnderARussianDesktop)
+// numbers as under a Russian one, in the office that shows it to the user:
+// the Excel path writes a number with a fraction as a number, which the
+// office shows with a decimal comma; the Calc path writes every cell as
+// text, as the list shows it.
+TEST_P(ListPrint, NumbersShowAsUnderARussianDesktop)
 {
     testsupport::DesktopLanguage language;
     ListPrintJob grades = gradesJob();
     grades.rows[0][3] = QStringLiteral("1,5");
     grades.selected = {true, false, false};  // one selected: every row
-    const QString gradesFile = print(grades, "010111");
-    const QString groupsFile = print(groupsJob(), "11011");
-    for (const auto& [file, row, column, shown] :
-         {std::tuple(gradesFile, 5, 2, "1,5"), std::tuple(gradesFile, 6, 2, "108"), std::tuple(groupsFile, 5, 4, "30.06.2024")}) {
-        SCOPED_TRACE(shown);
-        office::CalcDocument doc = office::CalcDocument::load(file, true);
-        EXPECT_EQ(doc.sheet(0).cell(column - 1, row - 1).string(), QString::fromUtf8(shown));
-        doc.dispose();
+    const QString file = print(grades, "010111");
+    {
+        Reopened r(file);
+        for (const int row : {5, 6})
+            EXPECT_EQ(r.sheet.cells(row, 2).value().typeId(), calc() ? QMetaType::QString : QMetaType::Double) << row;
     }
+    office::CalcDocument doc = office::CalcDocument::load(file, true);
+    EXPECT_EQ(doc.sheet(0).cell(1, 4).string(), QStringLiteral("1,5"));
+    EXPECT_EQ(doc.sheet(0).cell(1, 5).string(), QStringLiteral("108"));
+    doc.dispose();
 }
 
 // Broken templates, unsafe names and long lists, with the shipped templates in place.

@@ -36,7 +36,7 @@ using namespace printtest;
 
 namespace {
 
-enum class Failure { ChooserCancelled, FileNotSaved, DocumentsReadOnly, DocumentsFull, OfficeNotStarted };
+enum class Failure { ChooserCancelled, FileNotSaved, DocumentsReadOnly, DocumentsFull, OfficeNotStarted, OfficeNotRussian };
 
 ListPrintJob groupsList()
 {
@@ -115,6 +115,7 @@ TEST_P(PrintFailures, EndWithTheirMessageAndNoFile)
         {Failure::DocumentsReadOnly, "documents folder read-only"},
         {Failure::DocumentsFull, "documents folder on a full disk"},
         {Failure::OfficeNotStarted, "office not started"},
+        {Failure::OfficeNotRussian, "office's settings file cannot be written"},
     };
     office::Office& o = office::Office::instance();
     const QString program = o.program();
@@ -155,10 +156,20 @@ TEST_P(PrintFailures, EndWithTheirMessageAndNoFile)
             o.shutdown();
             o.setProgram(QStringLiteral("/nonexistent-kalveta-office/soffice"));
         }
+        // A folder where the office's settings file goes: nothing can write
+        // the file, the office itself neither.
+        const QString settingsFile = testsupport::settingsFileOf(o);
+        if (c.failure == Failure::OfficeNotRussian) {
+            o.shutdown();
+            QFile::remove(settingsFile);
+            ASSERT_TRUE(QDir().mkpath(settingsFile));
+        }
         answerChooser(c.failure == Failure::ChooserCancelled ? nullptr : "111");
         kind().print(path());
         o.setProgram(program);
         readOnly.reset();
+        if (c.failure == Failure::OfficeNotRussian)
+            QDir(settingsFile).removeRecursively();
 
         const QString word = kind().word;
         switch (c.failure) {
@@ -207,6 +218,23 @@ TEST_P(PrintFailures, EndWithTheirMessageAndNoFile)
             EXPECT_EQ(ui::statusText(), QStringLiteral("Идет создание печатной формы %1...").arg(word));
             EXPECT_EQ(activations, 0);
             break;
+        case Failure::OfficeNotRussian: {
+            // The settings file and the cause first, on both paths.
+            ASSERT_EQ(messages.count(), 1);
+            const QString shown = messages.texts().first();
+            EXPECT_TRUE(shown.startsWith(QStringLiteral("Офисной программе не удалось задать русские региональные "
+                                                        "настройки, без которых даты и числа читались бы и печатались "
+                                                        "неверно: файл настроек офисной программы %1 не удалось "
+                                                        "записать (на месте файла находится папка). ")
+                                             .arg(settingsFile)))
+                << shown.toStdString();
+            EXPECT_TRUE(shown.endsWith(QStringLiteral("Ошибка: 429 Офисная программа не установлена или не может быть "
+                                                      "запущена")))
+                << shown.toStdString();
+            EXPECT_FALSE(o.isRunning());
+            EXPECT_EQ(activations, 0);
+            break;
+        }
         }
         // Nothing saved (the dangling link of a case is no file).
         EXPECT_TRUE(documents.entryList(QDir::Files | QDir::Hidden).isEmpty());

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -60,9 +61,41 @@ void killOffice(long long group)
         QThread::msleep(10);
 }
 
+QString settingsFileOf(const office::Office& office)
+{
+    return office.profileFolder() + QStringLiteral("/user/registrymodifications.xcu");
+}
+
+std::optional<std::vector<ProfileSettingText>> settingsOf(const QByteArray& text)
+{
+    const QString oor = QStringLiteral("http://openoffice.org/2001/registry");
+    std::vector<ProfileSettingText> out;
+    QXmlStreamReader r(text);
+    QStringList path;
+    QString name;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement()) {
+            if (r.name() == QLatin1StringView("item"))
+                path = {r.attributes().value(oor, QStringLiteral("path")).toString()};
+            else if (r.name() == QLatin1StringView("node"))
+                path << r.attributes().value(oor, QStringLiteral("name")).toString();
+            else if (r.name() == QLatin1StringView("prop"))
+                name = r.attributes().value(oor, QStringLiteral("name")).toString();
+            else if (r.name() == QLatin1StringView("value"))
+                out.emplace_back(path.join(QLatin1Char('/')), name, r.readElementText());
+        } else if (r.isEndElement() && r.name() == QLatin1StringView("node")) {
+            path.removeLast();
+        }
+    }
+    if (r.hasError())
+        return std::nullopt;
+    return out;
+}
+
 bool replaceInProfileSettings(const office::Office& office, const QByteArray& from, const QByteArray& to)
 {
-    QFile f(office.profileFolder() + QStringLiteral("/user/registrymodifications.xcu"));
+    QFile f(settingsFileOf(office));
     if (!f.open(QIODevice::ReadOnly))
         return false;
     QByteArray text = f.readAll();

@@ -2,8 +2,10 @@
 // Shared by the tests that drive the office: what it holds open, its
 // sudden end, and the desktop's language it starts under.
 #include <QByteArray>
+#include <QString>
 
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -36,6 +38,17 @@ bool groupAlive(long long group);
 // at once, as a crash or the user's kill would, and waits until they are
 // gone.
 void killOffice(long long group);
+
+// The settings file of an office's profile (registrymodifications.xcu).
+QString settingsFileOf(const office::Office& office);
+
+// One property a settings file sets: the item's path (and the nodes inside
+// it), the property's name and its value.
+using ProfileSettingText = std::tuple<QString, QString, QString>;
+
+// The properties the text of a settings file sets, in their order; nothing
+// when it is not a well-formed XML document.
+std::optional<std::vector<ProfileSettingText>> settingsOf(const QByteArray& text);
 
 // Replaces `from` with `to` in the settings file of an office's profile
 // (registrymodifications.xcu), as a choice made in the office would leave

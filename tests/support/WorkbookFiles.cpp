@@ -119,11 +119,16 @@ bool writeOds(const QString& path, const QByteArray& tables, const QByteArray& a
             "<number:date-style style:name=\"N72\" number:automatic-order=\"true\">" + dayMonth
                 + "<number:year number:style=\"long\"/><number:text> </number:text><number:hours number:style=\"long\"/>"
                   "<number:text>:</number:text><number:minutes number:style=\"long\"/></number:date-style>"
+            "<number:date-style style:name=\"N70\" number:automatic-order=\"true\" number:format-source=\"language\">"
+            "<number:day/><number:text>.</number:text><number:month/><number:text>.</number:text><number:year/>"
+            "<number:text> </number:text><number:hours number:style=\"long\"/><number:text>:</number:text>"
+            "<number:minutes number:style=\"long\"/></number:date-style>"
             "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:parent-style-name=\"Default\" style:data-style-name=\"N1\"/>"
             "<style:style style:name=\"ce2\" style:family=\"table-cell\" style:parent-style-name=\"Default\" style:data-style-name=\"N2\"/>"
             "<style:style style:name=\"ce3\" style:family=\"table-cell\" style:parent-style-name=\"Default\"/>"
             "<style:style style:name=\"ce4\" style:family=\"table-cell\" style:parent-style-name=\"Default\" style:data-style-name=\"N37\"/>"
             "<style:style style:name=\"ce5\" style:family=\"table-cell\" style:parent-style-name=\"Default\" style:data-style-name=\"N72\"/>"
+            "<style:style style:name=\"ce6\" style:family=\"table-cell\" style:parent-style-name=\"Default\" style:data-style-name=\"N70\"/>"
             "</office:automatic-styles><office:body><office:spreadsheet>" + tables + "</office:spreadsheet></office:body></office:document-content>");
     zip.add("meta.xml",
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-meta " + ns
@@ -148,6 +153,12 @@ QByteArray odsDateCell(const char* iso)
 {
     return QByteArray("<table:table-cell table:style-name=\"") + (std::strchr(iso, 'T') ? "ce5" : "ce4")
         + "\" office:value-type=\"date\" office:date-value=\"" + iso + "\"/>";
+}
+
+QByteArray odsStandardDateTimeCell(const char* iso)
+{
+    return QByteArray("<table:table-cell table:style-name=\"ce6\" office:value-type=\"date\" office:date-value=\"") + iso
+        + "\"/>";
 }
 
 QByteArray odsLogicalCell(bool value)

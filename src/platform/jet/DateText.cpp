@@ -103,4 +103,17 @@ DateText readDateText(const QString& text, int currentYear)
     return {};
 }
 
+std::optional<QDateTime> readDateTimeText(const QString& text, int currentYear)
+{
+    static const QRegularExpression dateTime(QStringLiteral("^(\\S+?)(?:\\s+|T)(\\d{1,2}:\\d{2}(:\\d{2})?)$"));
+    const QRegularExpressionMatch m = dateTime.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const DateText date = readDateText(m.captured(1), currentYear);
+    const QTime time = QTime::fromString(m.captured(2), m.hasCaptured(3) ? QStringLiteral("H:mm:ss") : QStringLiteral("H:mm"));
+    if (date.kind != DateText::Date || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date.date, time);
+}
+
 } // namespace jet

@@ -10,6 +10,7 @@
 // and the month have one or two digits, the year four or two; a year of two
 // digits is read by fullYear.
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringView>
 
@@ -48,5 +49,13 @@ struct DateText {
 
 // Reads a date text (trimmed of blanks) in `currentYear`.
 DateText readDateText(const QString& text, int currentYear);
+
+// Reads a date with its time, as a workbook's cell shows or gives it: a
+// date text read as above (a year of two digits too), blanks (or the "T"
+// of yyyy-MM-ddTHH:mm:ss) and the time, hours of one digit or two and
+// minutes, with or without seconds ("01.07.26 09:05", "01.07.2026
+// 9:05:00"). Nothing for any other text, or a date or time that does not
+// exist.
+std::optional<QDateTime> readDateTimeText(const QString& text, int currentYear);
 
 } // namespace jet

@@ -542,13 +542,9 @@ QVariant Recordset::convertForColumn(int index, const QVariant& v) const
             return date.date.toString(Qt::ISODate);
         if (date.kind != DateText::NoDate)
             throw mismatch();
-        // A date with its time, as a workbook's cell may give it (an hour
-        // of one digit or two).
-        for (const char* fmt : {"dd.MM.yyyy H:mm:ss", "dd.MM.yyyy H:mm", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss"}) {
-            const QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(fmt));
-            if (dt.isValid())
-                return storedDate(dt);
-        }
+        // A date with its time, as a workbook's cell may give it.
+        if (const auto dateTime = readDateTimeText(s, QDate::currentDate().year()))
+            return storedDate(*dateTime);
         throw mismatch();
     }
     default:

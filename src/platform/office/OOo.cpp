@@ -41,6 +41,15 @@ const char* const kAdvice[] = {
     "то выберите офисную программу: Справочники - Учреждение - Офисная программа. ",
 };
 
+QString firstSentence(const QString& application)
+{
+    QString text;
+    for (const auto& s : kFirstSentences)
+        if (application == QString::fromUtf8(s.application))
+            text += QString::fromUtf8(s.text);
+    return text;
+}
+
 } // namespace
 
 QString ConvertToURL(const QString& path)
@@ -58,10 +67,7 @@ QString ConvertToURL(const QString& path)
 
 QString OOoNotStartedMessage(const QString& application)
 {
-    QString text;
-    for (const auto& s : kFirstSentences)
-        if (application == QString::fromUtf8(s.application))
-            text += QString::fromUtf8(s.text);
+    QString text = firstSentence(application);
     for (const char* sentence : kAdvice)
         text += QString::fromUtf8(sentence).replace(QStringLiteral("@address@"), QString::fromLatin1(kDownloadAddress));
     return text;
@@ -69,6 +75,10 @@ QString OOoNotStartedMessage(const QString& application)
 
 QString OOoNotStartedReport(const QString& application, const Error& error)
 {
+    // An office that runs but cannot be used as it must (its settings) is
+    // told by its cause, without the advice to install one.
+    if (!error.cause().isEmpty())
+        return error.causeFirst(firstSentence(application) + QStringLiteral("Ошибка: "));
     return OOoNotStartedMessage(application) + QStringLiteral(" Ошибка: ") + error.numberAndDescription();
 }
 

@@ -22,7 +22,10 @@ QString ConvertToURL(const QString& path);
 QString OOoNotStartedMessage(const QString& application);
 
 // The advice followed by " Ошибка: ", the error's number, a blank and its
-// description, as the messages show it.
+// description, as the messages show it. A failure with a cause (an office
+// that started but cannot be given its settings) is told by its cause
+// first, then the first sentence of the advice and the error's number and
+// kind, without the advice to install an office.
 QString OOoNotStartedReport(const QString& application, const Error& error);
 
 // Writes one cell of `sheet` by 1-based row and column: mode 0 as text,

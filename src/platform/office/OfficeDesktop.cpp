@@ -2,12 +2,20 @@
 
 #include "platform/office/OfficeProcess.h"
 
+#include <com/sun/star/beans/NamedValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/beans/XPropertySetInfo.hpp>
 #include <com/sun/star/bridge/BridgeFactory.hpp>
+#include <com/sun/star/configuration/theDefaultProvider.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/container/XNameReplace.hpp>
 #include <com/sun/star/connection/Connector.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/util/XChangesBatch.hpp>
 #include <cppuhelper/implbase1.hxx>
 
 namespace office {
@@ -37,7 +45,71 @@ private:
     int connection_;
 };
 
+// A node of the office's configuration, to read or to change.
+Reference<css::uno::XInterface> configurationNode(const Reference<css::uno::XComponentContext>& context,
+                                                  const char* path, bool update)
+{
+    const Any node(css::beans::NamedValue("nodepath", Any(OUString::createFromAscii(path))));
+    return css::configuration::theDefaultProvider::get(context)->createInstanceWithArguments(
+        update ? OUString("com.sun.star.configuration.ConfigurationUpdateAccess")
+               : OUString("com.sun.star.configuration.ConfigurationAccess"),
+        Sequence<Any>(&node, 1));
+}
+
+// A property's value written as text: the value of the type the property
+// is declared with.
+Any typedValue(const css::uno::Type& type, const char* text)
+{
+    const QString t = QString::fromUtf8(text);
+    switch (type.getTypeClass()) {
+    case css::uno::TypeClass_BOOLEAN: return Any(t == QLatin1StringView("true"));
+    case css::uno::TypeClass_SHORT: return Any(sal_Int16(t.toShort()));
+    case css::uno::TypeClass_LONG: return Any(sal_Int32(t.toInt()));
+    case css::uno::TypeClass_HYPER: return Any(sal_Int64(t.toLongLong()));
+    default: return Any(toOU(t));
+    }
+}
+
 } // namespace
+
+QString Office::Impl::configValue(const ProfileSetting& setting)
+{
+    try {
+        Reference<css::container::XNameAccess> node(configurationNode(remote, setting.path, false), UNO_QUERY_THROW);
+        const Any value = node->getByName(OUString::createFromAscii(setting.name));
+        OUString text;
+        if (value >>= text)
+            return toQ(text);
+        sal_Int64 number = 0;
+        if (value >>= number)
+            return QString::number(number);
+        bool flag = false;
+        if (value >>= flag)
+            return flag ? QStringLiteral("true") : QStringLiteral("false");
+    } catch (const css::uno::Exception&) {
+        // Not readable: not held.
+    }
+    return {};
+}
+
+bool Office::Impl::setConfigValues(std::span<const ProfileSetting> settings)
+{
+    try {
+        for (const ProfileSetting& s : settings) {
+            const Reference<css::uno::XInterface> node = configurationNode(remote, s.path, true);
+            const OUString name = OUString::createFromAscii(s.name);
+            const css::uno::Type type = Reference<css::beans::XPropertySet>(node, UNO_QUERY_THROW)
+                                            ->getPropertySetInfo()
+                                            ->getPropertyByName(name)
+                                            .Type;
+            Reference<css::container::XNameReplace>(node, UNO_QUERY_THROW)->replaceByName(name, typedValue(type, s.value));
+            Reference<css::util::XChangesBatch>(node, UNO_QUERY_THROW)->commitChanges();
+        }
+        return true;
+    } catch (const css::uno::Exception&) {
+        return false;
+    }
+}
 
 bool Office::Impl::connected()
 {

@@ -89,7 +89,7 @@ const char* const kPipeFile = "kalveta-office-pipe";
 // Settings the profile starts with: no first-start pages (the start then
 // takes a fraction of a second), no tips. A headless office also keeps no
 // lock files, writes no thumbnails and saves no recovery data.
-const char* const kSeedCommon[][3] = {
+const ProfileSetting kSeedCommon[] = {
     {"/org.openoffice.Setup/Product", "ooSetupLastVersion", "99.9"},
     {"/org.openoffice.Office.Common/Misc", "ShowTipOfTheDay", "false"},
     {"/org.openoffice.Office.Common/Misc", "FirstRun", "false"},
@@ -101,13 +101,15 @@ const char* const kSeedCommon[][3] = {
 // the desktop's language, which the office's locale otherwise follows: a
 // date cell of the standard format reads 01.07.26, never 07/01/26, a
 // fraction 12,5, a logical cell ИСТИНА, both in what an import reads and in
-// what a print shows.
-const char* const kKeptSettings[][3] = {
+// what a print shows; the office's menus and dialogs are Russian (with its
+// Russian language pack installed), whatever the desktop's language.
+const ProfileSetting kKeptSettings[] = {
     {"/org.openoffice.Office.Calc/Formula/Load", "OOXMLRecalcMode", "1"},
     {"/org.openoffice.Office.Calc/Formula/Load", "ODFRecalcMode", "1"},
     {"/org.openoffice.Setup/L10N", "ooSetupSystemLocale", "ru-RU"},
+    {"/org.openoffice.Office.Linguistic/General", "UILocale", "ru-RU"},
 };
-const char* const kSeedHeadless[][3] = {
+const ProfileSetting kSeedHeadless[] = {
     {"/org.openoffice.Office.Common/Misc", "UseLocking", "false"},
     {"/org.openoffice.Office.Common/Save/Document", "GenerateThumbnail", "false"},
     {"/org.openoffice.Office.Recovery/AutoSave", "Enabled", "false"},
@@ -367,54 +369,36 @@ void Office::Impl::removeStaleLocks(bool profileLock)
     documentFiles.clear();
 }
 
+QString Office::Impl::settingsFilePath() const
+{
+    return QDir(profile()).filePath(QStringLiteral("user/registrymodifications.xcu"));
+}
+
 // A new profile gets the settings of a fast start; every profile gets
 // the kept settings, replacing what the office wrote for them.
 void Office::Impl::seedProfile()
 {
-    const QString user = QDir(profile()).filePath(QStringLiteral("user"));
-    const QString xcu = QDir(user).filePath(QStringLiteral("registrymodifications.xcu"));
-    auto line = [](const char* const item[3]) {
-        return QByteArray("<item oor:path=\"") + item[0] + "\"><prop oor:name=\"" + item[1]
-            + "\" oor:op=\"fuse\"><value>" + item[2] + "</value></prop></item>\n";
-    };
-    QByteArray text;
-    QFile existing(xcu);
-    if (existing.open(QIODevice::ReadOnly)) {
-        text = existing.readAll();
-        existing.close();
-    }
-    const QByteArray end = "</oor:items>";
-    if (!text.contains(end)) {
-        QDir().mkpath(user);
-        text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
-               "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
-               "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n";
-        for (const auto& item : kSeedCommon)
-            text += line(item);
-        if (headless)
-            for (const auto& item : kSeedHeadless)
-                text += line(item);
-        text += end + "\n";
-    }
-    const QByteArray before = text;
-    for (const auto& item : kKeptSettings) {
-        const QByteArray wanted = line(item);
-        if (text.contains(wanted))
-            continue;
-        // The office writes one item a line.
-        const QByteArray key = QByteArray("<item oor:path=\"") + item[0] + "\"><prop oor:name=\"" + item[1] + "\"";
-        for (qsizetype at = text.indexOf(key); at >= 0; at = text.indexOf(key)) {
-            const qsizetype eol = text.indexOf('\n', at);
-            text.remove(at, eol < 0 ? text.size() - at : eol - at + 1);
-        }
-        text.insert(text.lastIndexOf(end), wanted);
-    }
-    if (text == before && existing.exists())
-        return;
-    QFile f(xcu);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(text);
+    std::vector<ProfileSetting> fresh(std::begin(kSeedCommon), std::end(kSeedCommon));
+    if (headless)
+        fresh.insert(fresh.end(), std::begin(kSeedHeadless), std::end(kSeedHeadless));
+    settingsFile = keepProfileSettings(settingsFilePath(), kKeptSettings, fresh);
+}
+
+bool Office::Impl::keptSettingsHeld()
+{
+    return std::all_of(std::begin(kKeptSettings), std::end(kKeptSettings),
+                       [this](const ProfileSetting& s) { return configValue(s) == QLatin1StringView(s.value); });
+}
+
+QString Office::Impl::keptSettingsCause() const
+{
+    const QString file = QDir::toNativeSeparators(settingsFilePath());
+    const QString why = settingsFile.ok()
+        ? QStringLiteral("офисная программа не прочла файл своих настроек %1").arg(file)
+        : QStringLiteral("файл настроек офисной программы %1 не удалось записать (%2)").arg(file, settingsFile.problem);
+    return QStringLiteral("Офисной программе не удалось задать русские региональные настройки, без которых даты "
+                          "и числа читались бы и печатались неверно: %1.")
+        .arg(why);
 }
 
 // An office of ours left running by an earlier run (with the user's
@@ -478,12 +462,35 @@ void Office::Impl::startWatchdog(pid_t group)
         watchdog = p;
 }
 
+// The office takes its settings from its settings file as it starts. When
+// it did not take the kept ones (a file the program could not write, or one
+// the office could not read), they are set through its configuration; set
+// so they count only from its next start (a date of a sheet would still
+// show as before), so it is ended, writing its settings file itself as it
+// ends, and started again. An office that still lacks them is ended and
+// refused.
+void Office::Impl::start()
+{
+    startOnce();
+    if (keptSettingsHeld())
+        return;
+    const bool set = setConfigValues(kKeptSettings);
+    end(true);
+    if (set) {
+        startOnce();
+        if (keptSettingsHeld())
+            return;
+        end(true);
+    }
+    throw Error::withCause(ErrorKind::NotStarted, keptSettingsCause());
+}
+
 // The office's start program can end with 0 and no office listening: it
 // handed the request to an office already running on this profile, or the
 // office ended by itself (as after the restart of a first start). Either
 // way the office that took it is ending, so it is started once more, on a
 // pipe of a new name.
-void Office::Impl::start()
+void Office::Impl::startOnce()
 {
     for (int attempt = 1;; ++attempt) {
         const int exitCode = launch();

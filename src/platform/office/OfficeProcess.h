@@ -3,6 +3,7 @@
 // (Office::Impl): its process, started with its own profile folder and
 // ended again, and its UNO connection (made in OfficeDesktop.cpp).
 #include "platform/office/Office.h"
+#include "platform/office/ProfileSettings.h"
 #include "platform/office/UnoTypes.h"
 
 #include <QSet>
@@ -49,12 +50,16 @@ struct Office::Impl {
     // run; reaped once they end.
     std::vector<pid_t> leftRunning;
     QSet<QString> documentFiles;  // local files the office was given
+    // What the latest start made of the profile's settings file.
+    ProfileFileResult settingsFile;
 
     QString profile() const;
     // The office's own temporary folder, so that what a killed office
     // leaves there stays inside the profile folder.
     QString tempFolder() const;
     QString pipeFile() const;
+    // The profile's settings file ("user/registrymodifications.xcu").
+    QString settingsFilePath() const;
 
     // The process (OfficeProcess.cpp).
     bool childRunning();
@@ -77,6 +82,10 @@ struct Office::Impl {
     // A new profile gets the settings of a fast start; every profile gets
     // the kept settings, replacing what the office wrote for them.
     void seedProfile();
+    // Whether the running office holds the kept settings.
+    bool keptSettingsHeld();
+    // Why a started office does not hold them: the sentence of a refusal.
+    QString keptSettingsCause() const;
     // An office of ours left running by an earlier run (with the user's
     // documents in it) is reused.
     bool reuseEarlier();
@@ -84,7 +93,12 @@ struct Office::Impl {
     static bool groupListensOn(pid_t group, const QString& pipeName);
     void stopWatchdog();
     void startWatchdog(pid_t group);
+    // Starts the office and makes sure it holds the kept settings; throws
+    // NotStarted when it cannot be started or made to hold them.
     void start();
+    // Starts the office (a second time when the first start program ended
+    // at once).
+    void startOnce();
     // One run of the start program: -1 once the office listens on a new
     // pipe, else the code the program ended with while none came.
     int launch();
@@ -100,6 +114,12 @@ struct Office::Impl {
     bool tryConnect(const QString& pipe);
     // Documents open in the office.
     std::vector<uno::Reference<css::lang::XComponent>> components();
+    // A property of the running office's configuration as text (a number
+    // in digits); empty when it cannot be read.
+    QString configValue(const ProfileSetting& setting);
+    // Sets properties of the running office's configuration; false when
+    // one of them cannot be set.
+    bool setConfigValues(std::span<const ProfileSetting> settings);
 };
 
 } // namespace office

@@ -606,6 +606,13 @@ TEST_F(JetTest, RecordsetReadsDateTexts)
         {"2026-06-30", "2026-06-30"},
         {"05.03.2004 14:30:12", "2004-03-05 14:30:12"},
         {"05.03.2004 9:05:00", "2004-03-05 09:05:00"},  // as the Excel path writes a time before ten
+        // As the Calc path reads a cell of the standard date-time format.
+        {"01.07.26 09:05", "2026-07-01 09:05:00"},
+        {"01.07.2026 09:05", "2026-07-01 09:05:00"},
+        {"2026-07-01T09:05:00", "2026-07-01 09:05:00"},
+        {"31.02.26 09:05", nullptr},
+        {"01.07.26 25:05", nullptr},
+        {"01.07.26 09:05 AM", nullptr},
         {"31.02.26", nullptr},
         {"30.06.", nullptr},
         {"1.7.126", nullptr},

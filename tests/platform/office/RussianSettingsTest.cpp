@@ -1,16 +1,24 @@
 // Numbers, dates and logical values show as Russian regional settings show
-// them in both offices the program starts, whatever the desktop's language:
-// each test sets a language that is not Russian before the offices start.
+// them in both offices the program starts, whatever the desktop's language
+// and whatever state the settings files of their profiles are in: each test
+// sets a language that is not Russian before the offices start.
 #include "platform/office/Calc.h"
 #include "platform/office/Office.h"
+#include "platform/office/OfficeError.h"
 #include "platform/office/WorkbookReader.h"
 
 #include "core/PrintQtValues.h"
+#include "support/FileSystemFaults.h"
 #include "support/OfficeDocuments.h"
 #include "support/TestSupport.h"
 #include "support/WorkbookFiles.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 using namespace office;
 
@@ -30,6 +38,8 @@ const SavedCell kCells[] = {
     {"table:style-name=\"ce4\" office:value-type=\"date\" office:date-value=\"2026-06-30\"", "30.06.26", "30.06.2026"},
     {"table:style-name=\"ce4\" office:value-type=\"date\" office:date-value=\"2024-03-05\"", "05.03.24", "05.03.2024"},
     {"table:style-name=\"ce5\" office:value-type=\"date\" office:date-value=\"2026-07-01T09:05:00\"", "01.07.2026 09:05",
+     "01.07.2026 9:05:00"},
+    {"table:style-name=\"ce6\" office:value-type=\"date\" office:date-value=\"2026-07-01T09:05:00\"", "01.07.26 09:05",
      "01.07.2026 9:05:00"},
     {"table:style-name=\"ce1\" office:value-type=\"date\" office:date-value=\"2024-03-05\"", "05.03.2024", "05.03.2024"},
     {"office:value-type=\"float\" office:value=\"12.5\"", "12,5", "12,5"},
@@ -62,6 +72,29 @@ void expectShownByThePrintingOffice()
     doc.dispose();
 }
 
+// What the office that reads workbooks reads of the cells above.
+void expectReadAsUnderARussianDesktop()
+{
+    testsupport::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("даты.ods"));
+    ASSERT_NO_FATAL_FAILURE(writeSavedCells(path));
+    WorkbookReader reader = WorkbookReader::open(path);
+    const SheetTexts shown = reader.read(0, WorkbookReader::Reading::CalcText);
+    const SheetTexts values = reader.read(0, WorkbookReader::Reading::ExcelValues);
+    for (int r = 0; r < int(std::size(kCells)); ++r) {
+        SCOPED_TRACE(kCells[r].xml);
+        EXPECT_EQ(shown.cell(r + 1, 1), QString::fromUtf8(kCells[r].shown));
+        EXPECT_EQ(values.cell(r + 1, 1), QString::fromUtf8(kCells[r].value));
+    }
+}
+
+// Both offices the program starts: the one that reads workbooks, the one
+// that prints and shows.
+std::vector<Office*> bothOffices()
+{
+    return {&Office::reader(), &Office::instance()};
+}
+
 } // namespace
 
 // Desktop languages that are not Russian: C.UTF-8, what a Debian installed
@@ -86,18 +119,7 @@ class RussianSettings : public ::testing::TestWithParam<Language> {};
 TEST_P(RussianSettings, AWorkbookReadsAsUnderARussianDesktop)
 {
     testsupport::DesktopLanguage language(GetParam().value);
-    testsupport::TempFolder folder;
-    const QString path = folder.file(QStringLiteral("даты.ods"));
-    ASSERT_NO_FATAL_FAILURE(writeSavedCells(path));
-
-    WorkbookReader reader = WorkbookReader::open(path);
-    const SheetTexts shown = reader.read(0, WorkbookReader::Reading::CalcText);
-    const SheetTexts values = reader.read(0, WorkbookReader::Reading::ExcelValues);
-    for (int r = 0; r < int(std::size(kCells)); ++r) {
-        SCOPED_TRACE(kCells[r].xml);
-        EXPECT_EQ(shown.cell(r + 1, 1), QString::fromUtf8(kCells[r].shown));
-        EXPECT_EQ(values.cell(r + 1, 1), QString::fromUtf8(kCells[r].value));
-    }
+    expectReadAsUnderARussianDesktop();
 }
 
 TEST_P(RussianSettings, ThePrintingOfficeShowsThemAsUnderARussianDesktop)
@@ -122,4 +144,170 @@ TEST(RussianSettingsKept, ALocaleChosenInTheOfficeIsSetBackAtItsNextStart)
         "<prop oor:name=\"ooSetupSystemLocale\" oor:op=\"fuse\"><value>en-US</value>"));
 
     expectShownByThePrintingOffice();
+}
+
+namespace {
+
+const QByteArray kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                         "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
+const QByteArray kTail = "</oor:items>";
+
+// Settings a user chose in the office, and the locale as its Options leave
+// it when another one is chosen.
+const QByteArray kUserItems[] = {
+    "<item oor:path=\"/org.openoffice.Office.Recovery/AutoSave\"><prop oor:name=\"TimeIntervall\" "
+    "oor:op=\"fuse\"><value>3</value></prop></item>",
+    "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop oor:name=\"MacroSecurityLevel\" "
+    "oor:op=\"fuse\"><value>3</value></prop></item>",
+    "<item oor:path=\"/org.openoffice.UserProfile/Data\"><prop oor:name=\"givenname\" "
+    "oor:op=\"fuse\"><value>Анна</value></prop></item>",
+};
+const testsupport::ProfileSettingText kUserSettings[] = {
+    {"/org.openoffice.Office.Recovery/AutoSave", "TimeIntervall", "3"},
+    {"/org.openoffice.Office.Common/Security/Scripting", "MacroSecurityLevel", "3"},
+    {"/org.openoffice.UserProfile/Data", "givenname", "Анна"},
+};
+const QByteArray kEnglishLocale = "<item oor:path=\"/org.openoffice.Setup/L10N\"><prop "
+                                  "oor:name=\"ooSetupSystemLocale\" oor:op=\"fuse\"><value>en-US</value></prop></item>";
+const testsupport::ProfileSettingText kRussianLocale{"/org.openoffice.Setup/L10N", "ooSetupSystemLocale", "ru-RU"};
+
+// A settings file of the user's items and the English locale, an item a
+// line or all on one line.
+QByteArray userFile(const char* separator)
+{
+    QByteArray text = kHead + separator;
+    for (const QByteArray& item : kUserItems)
+        text += item + separator;
+    return text + kEnglishLocale + separator + kTail + "\n";
+}
+
+// Takes away whatever stands where the settings file goes.
+void clearPlace(const QString& file)
+{
+    const QFileInfo place(file);
+    if (place.isDir() && !place.isSymLink())
+        QDir(file).removeRecursively();
+    else
+        QFile::remove(file);
+    QDir().mkpath(place.absolutePath());
+}
+
+bool writeFile(const QString& file, const QByteArray& text)
+{
+    clearPlace(file);
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
+
+QByteArray readFile(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Whatever state the settings file of each office's profile is in, both
+// offices read and show as under a Russian desktop, and once they have
+// ended the file is one the office reads, with the Russian locale and the
+// user's own settings.
+TEST(RussianSettingsFile, WhateverStateTheFileIsInTheOfficesAreRussian)
+{
+    const QByteArray oneALine = userFile("\n");
+    // A file the program cannot write: a link to one in a folder that
+    // cannot be written (the office writes its file beside the link as it
+    // ends, in the link's place).
+    testsupport::TempFolder elsewhere;
+    int links = 0;
+    auto linkToUnwritable = [&](const QString& file) {
+        const QString target = elsewhere.file(QStringLiteral("настройки-%1.xcu").arg(++links));
+        clearPlace(file);
+        QFile t(target);
+        return t.open(QIODevice::WriteOnly) && t.write(oneALine) == oneALine.size() && QFile::link(target, file);
+    };
+    struct State {
+        const char* name;
+        std::function<bool(const QString& file)> make;
+        bool userSettings;  // the user's settings are in it
+    };
+    const State states[] = {
+        {"one item a line", [&](const QString& f) { return writeFile(f, oneALine); }, true},
+        {"all items on one line", [](const QString& f) { return writeFile(f, userFile("")); }, true},
+        {"cut in its last item",
+         [&](const QString& f) { return writeFile(f, oneALine.left(oneALine.indexOf(kEnglishLocale) + 40)); }, true},
+        {"empty", [](const QString& f) { return writeFile(f, QByteArray()); }, false},
+        {"not there", [](const QString& f) { return clearPlace(f), true; }, false},
+        {"a link to a file the program cannot write", linkToUnwritable, true},
+    };
+    for (const State& state : states) {
+        SCOPED_TRACE(state.name);
+        std::optional<testsupport::ReadOnlyFolder> readOnly;
+        const int readerStarts = Office::reader().startCount();
+        {
+            testsupport::DesktopLanguage language;
+            for (Office* o : bothOffices())
+                ASSERT_TRUE(state.make(testsupport::settingsFileOf(*o)));
+            if (std::string(state.name).starts_with("a link")) {
+                readOnly.emplace(elsewhere.path());
+                if (!readOnly->readOnly())
+                    GTEST_SKIP() << "no right to make a folder read-only for root here";
+            }
+            expectReadAsUnderARussianDesktop();
+            expectShownByThePrintingOffice();
+        }
+        // An office that did not take the settings from its file is given
+        // them and started again.
+        EXPECT_EQ(Office::reader().startCount() - readerStarts, readOnly ? 2 : 1);
+        for (Office* o : bothOffices()) {
+            SCOPED_TRACE(o->profileFolder().toStdString());
+            const QString file = testsupport::settingsFileOf(*o);
+            const QByteArray text = readFile(file);
+            const auto settings = testsupport::settingsOf(text);
+            ASSERT_TRUE(settings) << text.toStdString();
+            EXPECT_EQ(std::count(settings->begin(), settings->end(), kRussianLocale), 1) << text.toStdString();
+            EXPECT_EQ(std::count_if(settings->begin(), settings->end(),
+                                    [](const auto& s) { return std::get<1>(s) == QLatin1StringView("ooSetupSystemLocale"); }),
+                      1)
+                << text.toStdString();
+            if (!state.userSettings)
+                continue;
+            for (const auto& user : kUserSettings)
+                EXPECT_NE(std::find(settings->begin(), settings->end(), user), settings->end())
+                    << std::get<1>(user).toStdString();
+        }
+    }
+}
+
+// A settings file that cannot be written in any way (a folder in its place
+// stops root too) leaves an office that would read dates month first: it is
+// refused, its message naming the file and the cause, and no office is left
+// running. Once the folder is gone, the office starts again.
+TEST(RussianSettingsFile, AFileThatCannotBeMadeRussianIsRefusedByItsNameAndCause)
+{
+    testsupport::DesktopLanguage language;
+    for (Office* o : bothOffices()) {
+        const QString file = testsupport::settingsFileOf(*o);
+        SCOPED_TRACE(file.toStdString());
+        clearPlace(file);
+        ASSERT_TRUE(QDir().mkpath(file));
+        try {
+            o->ensureRunning();
+            ADD_FAILURE() << "an office was started";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::NotStarted);
+            EXPECT_EQ(e.cause(),
+                      QStringLiteral("Офисной программе не удалось задать русские региональные настройки, без которых "
+                                     "даты и числа читались бы и печатались неверно: файл настроек офисной программы %1 "
+                                     "не удалось записать (на месте файла находится папка).")
+                          .arg(QDir::toNativeSeparators(file)));
+        }
+        EXPECT_FALSE(o->isRunning());
+        EXPECT_EQ(o->processGroup(), 0);
+
+        ASSERT_TRUE(QDir(file).removeRecursively());
+        o->ensureRunning();
+        EXPECT_TRUE(o->isRunning());
+    }
 }

@@ -1,0 +1,328 @@
+#include "platform/office/ProfileSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStorageInfo>
+#include <QStringList>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <vector>
+
+namespace office {
+
+namespace {
+
+const QString kRegistry = QStringLiteral("http://openoffice.org/2001/registry");
+const QString kSchema = QStringLiteral("http://www.w3.org/2001/XMLSchema");
+const QString kSchemaInstance = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
+
+// The root is of the registry's namespace; the elements inside it (item,
+// prop, node, value) are of none.
+bool isRoot(const QXmlStreamReader& r)
+{
+    return r.namespaceUri() == kRegistry && r.name() == QLatin1StringView("items");
+}
+
+bool isPlain(const QXmlStreamReader& r, QLatin1StringView name)
+{
+    return r.namespaceUri().isEmpty() && r.name() == name;
+}
+
+QString registryAttribute(const QXmlStreamReader& r, QLatin1StringView name)
+{
+    return r.attributes().value(kRegistry, name).toString();
+}
+
+// An element directly under the root, as the first reading found it.
+struct TopElement {
+    bool complete = false;
+    int children = 0;           // its child elements
+    std::vector<int> keptProps;  // which of them set a kept setting
+    bool dropped() const { return children > 0 && int(keptProps.size()) == children; }
+};
+
+// What the first reading found of the file.
+struct Scan {
+    bool root = false;       // the root is the registry's items
+    bool wellFormed = false;  // read to its end without a fault
+    std::vector<TopElement> elements;
+    std::vector<QStringList> values;  // per kept setting, the values it is given
+};
+
+Scan scan(const QByteArray& text, std::span<const ProfileSetting> kept)
+{
+    Scan s;
+    s.values.resize(kept.size());
+    QXmlStreamReader r(text);
+    int depth = 0;
+    QString itemPath;  // of the item being read
+    int keptProp = -1;  // the kept setting the prop being read sets
+    while (!r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (depth == 1) {
+                if (!isRoot(r))
+                    return s;
+                s.root = true;
+            } else if (depth == 2) {
+                s.elements.emplace_back();
+                itemPath = isPlain(r, QLatin1StringView("item")) ? registryAttribute(r, QLatin1StringView("path")) : QString();
+            } else if (depth == 3) {
+                TopElement& e = s.elements.back();
+                const int child = e.children++;
+                keptProp = -1;
+                if (itemPath.isEmpty() || !isPlain(r, QLatin1StringView("prop")))
+                    break;
+                const QString name = registryAttribute(r, QLatin1StringView("name"));
+                for (size_t k = 0; k < kept.size(); ++k) {
+                    if (itemPath == QLatin1StringView(kept[k].path) && name == QLatin1StringView(kept[k].name)) {
+                        keptProp = int(k);
+                        e.keptProps.push_back(child);
+                        s.values[k].append(QString());
+                        break;
+                    }
+                }
+            } else if (depth == 4 && keptProp >= 0 && isPlain(r, QLatin1StringView("value"))) {
+                s.values[size_t(keptProp)].last() = r.readElementText();
+                --depth;  // its end was read with it
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth == 2)
+                s.elements.back().complete = true;
+            --depth;
+            break;
+        case QXmlStreamReader::EndDocument:
+            s.wellFormed = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return s;
+}
+
+bool holdsKept(const Scan& s, std::span<const ProfileSetting> kept)
+{
+    if (!s.wellFormed)
+        return false;
+    for (size_t k = 0; k < kept.size(); ++k) {
+        const QStringList& values = s.values[k];
+        if (values.isEmpty() || std::any_of(values.begin(), values.end(), [&](const QString& v) {
+                return v != QLatin1StringView(kept[k].value);
+            }))
+            return false;
+    }
+    return true;
+}
+
+void writeItem(QXmlStreamWriter& w, const ProfileSetting& s)
+{
+    w.writeStartElement(QStringLiteral("item"));
+    w.writeAttribute(kRegistry, QStringLiteral("path"), QString::fromUtf8(s.path));
+    w.writeStartElement(QStringLiteral("prop"));
+    w.writeAttribute(kRegistry, QStringLiteral("name"), QString::fromUtf8(s.name));
+    w.writeAttribute(kRegistry, QStringLiteral("op"), QStringLiteral("fuse"));
+    w.writeTextElement(QStringLiteral("value"), QString::fromUtf8(s.value));
+    w.writeEndElement();
+    w.writeEndElement();
+    w.writeCharacters(QStringLiteral("\n"));
+}
+
+void writeItems(QXmlStreamWriter& w, std::span<const ProfileSetting> settings)
+{
+    for (const ProfileSetting& s : settings)
+        writeItem(w, s);
+}
+
+QByteArray freshFile(std::span<const ProfileSetting> kept, std::span<const ProfileSetting> fresh)
+{
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    w.writeStartDocument();
+    w.writeCharacters(QStringLiteral("\n"));
+    w.writeNamespace(kRegistry, QStringLiteral("oor"));
+    w.writeNamespace(kSchema, QStringLiteral("xs"));
+    w.writeNamespace(kSchemaInstance, QStringLiteral("xsi"));
+    w.writeStartElement(kRegistry, QStringLiteral("items"));
+    w.writeCharacters(QStringLiteral("\n"));
+    writeItems(w, fresh);
+    writeItems(w, kept);
+    w.writeEndDocument();
+    out += '\n';
+    return out;
+}
+
+// A start element as the reader has it, with its namespace declarations
+// and prefixes.
+void copyStartElement(const QXmlStreamReader& r, QXmlStreamWriter& w)
+{
+    for (const QXmlStreamNamespaceDeclaration& d : r.namespaceDeclarations()) {
+        if (d.prefix().isEmpty())
+            w.writeDefaultNamespace(d.namespaceUri().toString());
+        else
+            w.writeNamespace(d.namespaceUri().toString(), d.prefix().toString());
+    }
+    w.writeStartElement(r.namespaceUri().toString(), r.name().toString());
+    w.writeAttributes(r.attributes());
+}
+
+// The file again, but for the items (or props) of kept settings, with the
+// kept settings at the end of the root; of a file cut short (or damaged
+// further on), the elements complete before the fault.
+QByteArray edited(const QByteArray& text, const Scan& s, std::span<const ProfileSetting> kept)
+{
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    QXmlStreamReader r(text);
+    int depth = 0;
+    int top = -1;     // index of the element under the root being copied
+    int child = -1;   // index of its child element being copied
+    int skipUntil = 0;  // the depth whose end ends a skipped element; 0 none
+    bool afterSkipped = false;  // the line break after a skipped element goes too
+    bool keptWritten = false;
+    bool stop = false;
+    while (!stop && !r.atEnd()) {
+        const QXmlStreamReader::TokenType token = r.readNext();
+        if (r.hasError())
+            break;
+        if (skipUntil > 0) {
+            if (token == QXmlStreamReader::StartElement) {
+                ++depth;
+            } else if (token == QXmlStreamReader::EndElement) {
+                if (depth == skipUntil) {
+                    skipUntil = 0;
+                    afterSkipped = true;
+                }
+                --depth;
+            }
+            continue;
+        }
+        const bool breakAfterSkipped = afterSkipped;
+        afterSkipped = false;
+        switch (token) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (depth == 2) {
+                ++top;
+                child = -1;
+                const TopElement& e = s.elements[size_t(top)];
+                if (!e.complete) {
+                    --depth;
+                    stop = true;
+                    break;
+                }
+                if (e.dropped()) {
+                    skipUntil = depth;
+                    break;
+                }
+            } else if (depth == 3) {
+                ++child;
+                const auto& props = s.elements[size_t(top)].keptProps;
+                if (std::find(props.begin(), props.end(), child) != props.end()) {
+                    skipUntil = depth;
+                    break;
+                }
+            }
+            copyStartElement(r, w);
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth == 1) {
+                writeItems(w, kept);
+                keptWritten = true;
+            }
+            w.writeEndElement();
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            if (!(breakAfterSkipped && r.isWhitespace()))
+                w.writeCurrentToken(r);
+            break;
+        case QXmlStreamReader::StartDocument:
+            // The line break after the declaration is not read as text.
+            w.writeStartDocument();
+            w.writeCharacters(QStringLiteral("\n"));
+            break;
+        case QXmlStreamReader::EndDocument:
+            break;
+        default:
+            w.writeCurrentToken(r);
+            break;
+        }
+    }
+    if (!keptWritten) {
+        if (depth < 2 && !out.endsWith('\n'))
+            w.writeCharacters(QStringLiteral("\n"));
+        writeItems(w, kept);
+    }
+    w.writeEndDocument();
+    if (!out.endsWith('\n'))
+        out += '\n';
+    return out;
+}
+
+// Why `file` could not be written with `size` bytes.
+QString writeProblem(const QString& file, const QFileDevice& f, qint64 size)
+{
+    const QFileInfo info(file);
+    if (info.isDir())
+        return QStringLiteral("на месте файла находится папка");
+    if (info.exists() && !info.isWritable())
+        return QStringLiteral("нет права на запись в этот файл");
+    const QString folder = info.absolutePath();
+    if (!QFileInfo(folder).isWritable())
+        return QStringLiteral("нет права на запись в папку ") + QDir::toNativeSeparators(folder);
+    QStorageInfo disk(folder);
+    disk.refresh();
+    if (disk.isValid() && disk.bytesAvailable() < size + 4096)
+        return QStringLiteral("недостаточно места на диске");
+    return f.errorString();
+}
+
+} // namespace
+
+ProfileFileResult keepProfileSettings(const QString& file, std::span<const ProfileSetting> kept,
+                                      std::span<const ProfileSetting> fresh)
+{
+    ProfileFileResult result;
+    const QFileInfo info(file);
+    if (info.isDir()) {
+        result.problem = QStringLiteral("на месте файла находится папка");
+        return result;
+    }
+    QByteArray text;
+    if (info.exists()) {
+        QFile existing(file);
+        if (!existing.open(QIODevice::ReadOnly)) {
+            result.problem = !info.isReadable() ? QStringLiteral("нет права на чтение этого файла") : existing.errorString();
+            return result;
+        }
+        text = existing.readAll();
+    }
+    const Scan s = scan(text, kept);
+    if (s.root && holdsKept(s, kept))
+        return result;
+    const QByteArray out = s.root ? edited(text, s, kept) : freshFile(kept, fresh);
+
+    if (!QDir().mkpath(info.absolutePath())) {
+        result.problem = QStringLiteral("не удалось создать папку ") + QDir::toNativeSeparators(info.absolutePath());
+        return result;
+    }
+    // Unbuffered: a write that fails for want of room fails here, not
+    // unnoticed while the file is closed (the empty file would then take
+    // the old one's place).
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(out) != out.size() || !f.commit()) {
+        result.problem = writeProblem(file, f, out.size());
+        return result;
+    }
+    result.changed = true;
+    return result;
+}
+
+} // namespace office
