@@ -77,15 +77,14 @@ QString Office::Impl::configValue(const ProfileSetting& setting)
     try {
         Reference<css::container::XNameAccess> node(configurationNode(remote, setting.path, false), UNO_QUERY_THROW);
         const Any value = node->getByName(OUString::createFromAscii(setting.name));
-        OUString text;
-        if (value >>= text)
-            return toQ(text);
-        sal_Int64 number = 0;
-        if (value >>= number)
-            return QString::number(number);
-        bool flag = false;
-        if (value >>= flag)
-            return flag ? QStringLiteral("true") : QStringLiteral("false");
+        switch (value.getValueTypeClass()) {
+        case css::uno::TypeClass_STRING: return toQ(value.get<OUString>());
+        case css::uno::TypeClass_BOOLEAN: return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+        case css::uno::TypeClass_SHORT:
+        case css::uno::TypeClass_LONG:
+        case css::uno::TypeClass_HYPER: return QString::number(value.get<sal_Int64>());
+        default: break;
+        }
     } catch (const css::uno::Exception&) {
         // Not readable: not held.
     }

@@ -109,6 +109,13 @@ const ProfileSetting kKeptSettings[] = {
     {"/org.openoffice.Setup/L10N", "ooSetupSystemLocale", "ru-RU"},
     {"/org.openoffice.Office.Linguistic/General", "UILocale", "ru-RU"},
 };
+// Kept in the profile of the office that reads workbooks besides: the error
+// values of cells read as the file formats write them (#DIV/0!, #N/A),
+// never in the words of the office's menus (#ДЕЛ/0!), so that what an
+// import reads does not change with the language of the menus.
+const ProfileSetting kKeptReading[] = {
+    {"/org.openoffice.Office.Calc/Formula/Syntax", "EnglishFunctionName", "true"},
+};
 const ProfileSetting kSeedHeadless[] = {
     {"/org.openoffice.Office.Common/Misc", "UseLocking", "false"},
     {"/org.openoffice.Office.Common/Save/Document", "GenerateThumbnail", "false"},
@@ -381,12 +388,21 @@ void Office::Impl::seedProfile()
     std::vector<ProfileSetting> fresh(std::begin(kSeedCommon), std::end(kSeedCommon));
     if (headless)
         fresh.insert(fresh.end(), std::begin(kSeedHeadless), std::end(kSeedHeadless));
-    settingsFile = keepProfileSettings(settingsFilePath(), kKeptSettings, fresh);
+    settingsFile = keepProfileSettings(settingsFilePath(), keptSettings(), fresh);
+}
+
+std::vector<ProfileSetting> Office::Impl::keptSettings() const
+{
+    std::vector<ProfileSetting> kept(std::begin(kKeptSettings), std::end(kKeptSettings));
+    if (reader)
+        kept.insert(kept.end(), std::begin(kKeptReading), std::end(kKeptReading));
+    return kept;
 }
 
 bool Office::Impl::keptSettingsHeld()
 {
-    return std::all_of(std::begin(kKeptSettings), std::end(kKeptSettings),
+    const std::vector<ProfileSetting> kept = keptSettings();
+    return std::all_of(kept.begin(), kept.end(),
                        [this](const ProfileSetting& s) { return configValue(s) == QLatin1StringView(s.value); });
 }
 
@@ -474,7 +490,7 @@ void Office::Impl::start()
     startOnce();
     if (keptSettingsHeld())
         return;
-    const bool set = setConfigValues(kKeptSettings);
+    const bool set = setConfigValues(keptSettings());
     end(true);
     if (set) {
         startOnce();

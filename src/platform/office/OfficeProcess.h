@@ -82,6 +82,8 @@ struct Office::Impl {
     // A new profile gets the settings of a fast start; every profile gets
     // the kept settings, replacing what the office wrote for them.
     void seedProfile();
+    // The settings kept in the profile on every start.
+    std::vector<ProfileSetting> keptSettings() const;
     // Whether the running office holds the kept settings.
     bool keptSettingsHeld();
     // Why a started office does not hold them: the sentence of a refusal.

@@ -5,6 +5,7 @@
 #include "platform/office/Calc.h"
 #include "platform/office/Office.h"
 #include "platform/office/OfficeError.h"
+#include "platform/office/UnoSupport.h"
 #include "platform/office/WorkbookReader.h"
 
 #include "core/PrintQtValues.h"
@@ -16,6 +17,11 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <com/sun/star/beans/NamedValue.hpp>
+#include <com/sun/star/configuration/theDefaultProvider.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 
 #include <algorithm>
 #include <functional>
@@ -88,6 +94,19 @@ void expectReadAsUnderARussianDesktop()
     }
 }
 
+// The language the office's menus and dialogs are in, as the office itself
+// records it once it has started ("ru", "en-US").
+QString menuLanguageOf(Office& office)
+{
+    using namespace office::uno;
+    const Any node(css::beans::NamedValue("nodepath", Any(OUString("/org.openoffice.Setup/L10N"))));
+    Reference<css::container::XNameAccess> l10n(
+        css::configuration::theDefaultProvider::get(contextOf(office))
+            ->createInstanceWithArguments("com.sun.star.configuration.ConfigurationAccess", Sequence<Any>(&node, 1)),
+        UNO_QUERY_THROW);
+    return toQ(l10n->getByName("ooLocale").get<OUString>());
+}
+
 // Both offices the program starts: the one that reads workbooks, the one
 // that prints and shows.
 std::vector<Office*> bothOffices()
@@ -126,6 +145,16 @@ TEST_P(RussianSettings, ThePrintingOfficeShowsThemAsUnderARussianDesktop)
 {
     testsupport::DesktopLanguage language(GetParam().value);
     expectShownByThePrintingOffice();
+}
+
+// The menus and dialogs of the office the user sees are Russian (the
+// office's Russian language pack is installed with it), whatever the
+// desktop's language; so are those of the office that reads.
+TEST_P(RussianSettings, TheOfficesMenusAreRussian)
+{
+    testsupport::DesktopLanguage language(GetParam().value);
+    for (Office* o : bothOffices())
+        EXPECT_EQ(menuLanguageOf(*o), QStringLiteral("ru")) << o->profileFolder().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, RussianSettings, ::testing::ValuesIn(kLanguages),
