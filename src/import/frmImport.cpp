@@ -103,9 +103,11 @@ void saveUserSetting(const char* key, const QString& value)
     settings::saveSetting(QString::fromUtf8(settings::kSectionUser), QString::fromUtf8(key), value);
 }
 
-// The messages of an office failure while a workbook is opened or read.
+// The messages of an office failure while a workbook is opened or read; the
+// status bar no longer shows the work as under way.
 void reportOfficeError(const office::Error& e, bool calc)
 {
+    status(text::kNotImported);
     if (e.kind() == office::ErrorKind::NotStarted && !e.cause().isEmpty())
         ui::msgBox(e.causeFirst(QStringLiteral("Ошибка: ")), ui::Critical);
     else if (e.kind() == office::ErrorKind::NotStarted)

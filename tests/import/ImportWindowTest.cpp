@@ -330,6 +330,7 @@ TEST_P(ImportWindowTest, AnOfficeWithoutRussianSettingsIsRefusedNamingItsSetting
                                          "офисной программы %1 не удалось записать (на месте файла находится папка). "
                                          "Ошибка: 429 Офисная программа не установлена или не может быть запущена")
                               .arg(QDir::toNativeSeparators(file))});
+    EXPECT_EQ(ui::statusText(), QStringLiteral("Импорт не выполнен."));
     EXPECT_FALSE(reader.isRunning());
     EXPECT_EQ(core::db().scalar(QStringLiteral("SELECT count(*) FROM SPGRUP")), groups);
 }

@@ -91,10 +91,10 @@ QString Office::Impl::configValue(const ProfileSetting& setting)
     return {};
 }
 
-bool Office::Impl::setConfigValues(std::span<const ProfileSetting> settings)
+void Office::Impl::setConfigValues(std::span<const ProfileSetting> settings)
 {
-    try {
-        for (const ProfileSetting& s : settings) {
+    for (const ProfileSetting& s : settings) {
+        try {
             const Reference<css::uno::XInterface> node = configurationNode(remote, s.path, true);
             const OUString name = OUString::createFromAscii(s.name);
             const css::uno::Type type = Reference<css::beans::XPropertySet>(node, UNO_QUERY_THROW)
@@ -103,10 +103,10 @@ bool Office::Impl::setConfigValues(std::span<const ProfileSetting> settings)
                                             .Type;
             Reference<css::container::XNameReplace>(node, UNO_QUERY_THROW)->replaceByName(name, typedValue(type, s.value));
             Reference<css::util::XChangesBatch>(node, UNO_QUERY_THROW)->commitChanges();
+        } catch (const css::uno::Exception&) {
+            // Left as it is: whether the office holds what counts is read
+            // once it runs again.
         }
-        return true;
-    } catch (const css::uno::Exception&) {
-        return false;
     }
 }
 

@@ -385,10 +385,15 @@ QString Office::Impl::settingsFilePath() const
 // the kept settings, replacing what the office wrote for them.
 void Office::Impl::seedProfile()
 {
-    std::vector<ProfileSetting> fresh(std::begin(kSeedCommon), std::end(kSeedCommon));
+    settingsFile = keepProfileSettings(settingsFilePath(), keptSettings(), seedSettings());
+}
+
+std::vector<ProfileSetting> Office::Impl::seedSettings() const
+{
+    std::vector<ProfileSetting> seed(std::begin(kSeedCommon), std::end(kSeedCommon));
     if (headless)
-        fresh.insert(fresh.end(), std::begin(kSeedHeadless), std::end(kSeedHeadless));
-    settingsFile = keepProfileSettings(settingsFilePath(), keptSettings(), fresh);
+        seed.insert(seed.end(), std::begin(kSeedHeadless), std::end(kSeedHeadless));
+    return seed;
 }
 
 std::vector<ProfileSetting> Office::Impl::keptSettings() const
@@ -480,24 +485,25 @@ void Office::Impl::startWatchdog(pid_t group)
 
 // The office takes its settings from its settings file as it starts. When
 // it did not take the kept ones (a file the program could not write, or one
-// the office could not read), they are set through its configuration; set
-// so they count only from its next start (a date of a sheet would still
-// show as before), so it is ended, writing its settings file itself as it
-// ends, and started again. An office that still lacks them is ended and
-// refused.
+// the office could not read), they are set through its configuration, with
+// those of a new profile (the office may have started on none); set so they
+// count only from its next start (a date of a sheet would still show as
+// before), so it is ended, writing its settings file itself as it ends, and
+// started again. An office that still lacks them is ended and refused.
 void Office::Impl::start()
 {
     startOnce();
     if (keptSettingsHeld())
         return;
-    const bool set = setConfigValues(keptSettings());
+    std::vector<ProfileSetting> settings = seedSettings();
+    const std::vector<ProfileSetting> kept = keptSettings();
+    settings.insert(settings.end(), kept.begin(), kept.end());
+    setConfigValues(settings);
     end(true);
-    if (set) {
-        startOnce();
-        if (keptSettingsHeld())
-            return;
-        end(true);
-    }
+    startOnce();
+    if (keptSettingsHeld())
+        return;
+    end(true);
     throw Error::withCause(ErrorKind::NotStarted, keptSettingsCause());
 }
 

@@ -82,6 +82,8 @@ struct Office::Impl {
     // A new profile gets the settings of a fast start; every profile gets
     // the kept settings, replacing what the office wrote for them.
     void seedProfile();
+    // The settings a new profile starts with.
+    std::vector<ProfileSetting> seedSettings() const;
     // The settings kept in the profile on every start.
     std::vector<ProfileSetting> keptSettings() const;
     // Whether the running office holds the kept settings.
@@ -119,9 +121,9 @@ struct Office::Impl {
     // A property of the running office's configuration as text (a number
     // in digits); empty when it cannot be read.
     QString configValue(const ProfileSetting& setting);
-    // Sets properties of the running office's configuration; false when
-    // one of them cannot be set.
-    bool setConfigValues(std::span<const ProfileSetting> settings);
+    // Sets properties of the running office's configuration; one that
+    // cannot be set is left as it is.
+    void setConfigValues(std::span<const ProfileSetting> settings);
 };
 
 } // namespace office
