@@ -1,6 +1,7 @@
 #include "support/OfficeDocuments.h"
 
 #include "platform/office/Office.h"
+#include "platform/office/ProfileSettings.h"
 #include "platform/office/UnoSupport.h"
 
 #include <com/sun/star/container/XEnumeration.hpp>
@@ -91,6 +92,31 @@ std::optional<std::vector<ProfileSettingText>> settingsOf(const QByteArray& text
     if (r.hasError())
         return std::nullopt;
     return out;
+}
+
+const QByteArray kSettingsHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                                 "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                                 "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
+const QByteArray kSettingsTail = "</oor:items>";
+
+QByteArray settingsItem(const office::ProfileSetting& setting)
+{
+    return QByteArray("<item oor:path=\"") + setting.path + "\"><prop oor:name=\"" + setting.name
+        + "\" oor:op=\"fuse\"><value>" + setting.value + "</value></prop></item>";
+}
+
+ProfileSettingText settingText(const office::ProfileSetting& setting)
+{
+    return {QString::fromUtf8(setting.path), QString::fromUtf8(setting.name), QString::fromUtf8(setting.value)};
+}
+
+QByteArray settingsFileText(const std::vector<QByteArray>& items, const char* separator)
+{
+    QByteArray text = kSettingsHead + separator;
+    for (const QByteArray& item : items)
+        text += item + separator;
+    return text + kSettingsTail + "\n";
 }
 
 bool replaceInProfileSettings(const office::Office& office, const QByteArray& from, const QByteArray& to)

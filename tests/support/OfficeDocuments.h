@@ -13,6 +13,7 @@
 
 namespace office {
 class Office;
+struct ProfileSetting;
 }
 
 namespace testsupport {
@@ -49,6 +50,20 @@ using ProfileSettingText = std::tuple<QString, QString, QString>;
 // The properties the text of a settings file sets, in their order; nothing
 // when it is not a well-formed XML document.
 std::optional<std::vector<ProfileSettingText>> settingsOf(const QByteArray& text);
+
+// A settings file's beginning (the XML declaration and the root's start
+// tag) and its end (the root's end tag), as the office writes them.
+extern const QByteArray kSettingsHead;
+extern const QByteArray kSettingsTail;
+
+// An item of a settings file that sets one property, as the office writes
+// it; the same as the property's text.
+QByteArray settingsItem(const office::ProfileSetting& setting);
+ProfileSettingText settingText(const office::ProfileSetting& setting);
+
+// A settings file of the items, each followed by `separator`: "\n" as the
+// office writes them, one a line; "" as another tool may, all on one line.
+QByteArray settingsFileText(const std::vector<QByteArray>& items, const char* separator);
 
 // Replaces `from` with `to` in the settings file of an office's profile
 // (registrymodifications.xcu), as a choice made in the office would leave

@@ -77,8 +77,11 @@ private:
             ::dup2(null, 0);
             ::dup2(null, 1);
             ::dup2(null, 2);
+            // No reset when its last client goes, as a desktop's server
+            // does not: an office that ends in its first start and starts
+            // itself again would meet a server in the middle of its reset.
             ::execl(path.constData(), "Xvfb", name.constData(), "-displayfd", fd.constData(), "-nolisten", "tcp",
-                    "-screen", "0", "1600x1200x24", "-nocursor", static_cast<char*>(nullptr));
+                    "-screen", "0", "1600x1200x24", "-nocursor", "-noreset", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(ready[1]);

@@ -26,23 +26,17 @@ const ProfileSetting kFresh[] = {
     {"/org.openoffice.Setup/Product", "ooSetupLastVersion", "99.9"},
 };
 
-const QByteArray kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                         "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
-                         "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
-                         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
-const QByteArray kTail = "</oor:items>";
+using testsupport::kSettingsHead;
+using testsupport::kSettingsTail;
+using testsupport::settingsItem;
 
 // Items of a user's profile, the locale as the office's Options leave it
 // among them.
-const QByteArray kUserItems[] = {
-    "<item oor:path=\"/org.openoffice.Office.Recovery/AutoSave\"><prop oor:name=\"TimeIntervall\" "
-    "oor:op=\"fuse\"><value>3</value></prop></item>",
-    "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop oor:name=\"MacroSecurityLevel\" "
-    "oor:op=\"fuse\"><value>3</value></prop></item>",
-    "<item oor:path=\"/org.openoffice.Setup/L10N\"><prop oor:name=\"ooSetupSystemLocale\" "
-    "oor:op=\"fuse\"><value>en-US</value></prop></item>",
-    "<item oor:path=\"/org.openoffice.UserProfile/Data\"><prop oor:name=\"givenname\" "
-    "oor:op=\"fuse\"><value>Анна &amp; Ко</value></prop></item>",
+const std::vector<QByteArray> kUserItems = {
+    settingsItem({"/org.openoffice.Office.Recovery/AutoSave", "TimeIntervall", "3"}),
+    settingsItem({"/org.openoffice.Office.Common/Security/Scripting", "MacroSecurityLevel", "3"}),
+    settingsItem({"/org.openoffice.Setup/L10N", "ooSetupSystemLocale", "en-US"}),
+    settingsItem({"/org.openoffice.UserProfile/Data", "givenname", "Анна &amp; Ко"}),
     "<item oor:path=\"/org.openoffice.Office.Histories/Histories/"
     "org.openoffice.Office.Histories:HistoryInfo['PickList']/OrderList\"><node oor:name=\"0\" "
     "oor:op=\"replace\"><prop oor:name=\"HistoryItemRef\" oor:op=\"fuse\"><value>file:///home/u/%D0%B0.ods</value>"
@@ -54,11 +48,7 @@ const int kUserLocaleItem = 2;
 
 using Setting = testsupport::ProfileSettingText;
 using testsupport::settingsOf;
-
-Setting setting(const ProfileSetting& s)
-{
-    return {QString::fromUtf8(s.path), QString::fromUtf8(s.name), QString::fromUtf8(s.value)};
-}
+const auto setting = testsupport::settingText;
 
 QByteArray readAll(const QString& path)
 {
@@ -72,21 +62,13 @@ bool writeAll(const QString& path, const QByteArray& text)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
 }
 
-QByteArray userFile(const char* separator)
-{
-    QByteArray text = kHead + separator;
-    for (const QByteArray& item : kUserItems)
-        text += item + separator;
-    return text + kTail + "\n";
-}
-
 // The user's settings of the items wholly within `text`, but the locale.
 std::vector<Setting> userSettingsWithin(const QByteArray& text)
 {
     std::vector<Setting> out;
-    for (int i = 0; i < int(std::size(kUserItems)); ++i)
+    for (int i = 0; i < int(kUserItems.size()); ++i)
         if (i != kUserLocaleItem && text.contains(kUserItems[i])) {
-            const auto item = settingsOf(kHead + kUserItems[i] + kTail);
+            const auto item = settingsOf(kSettingsHead + kUserItems[i] + kSettingsTail);
             out.insert(out.end(), item->begin(), item->end());
         }
     return out;
@@ -99,8 +81,8 @@ std::vector<Setting> userSettingsWithin(const QByteArray& text)
 // office reads is still in it, in its order.
 TEST(ProfileSettings, TheKeptSettingsAreWrittenWhateverTheFilesState)
 {
-    const QByteArray oneALine = userFile("\n");
-    const QByteArray oneLine = userFile("");
+    const QByteArray oneALine = testsupport::settingsFileText(kUserItems, "\n");
+    const QByteArray oneLine = testsupport::settingsFileText(kUserItems, "");
     struct Case {
         const char* name;
         std::optional<QByteArray> before;  // nothing: no file
@@ -111,7 +93,7 @@ TEST(ProfileSettings, TheKeptSettingsAreWrittenWhateverTheFilesState)
         {"all items on one line", oneLine, false},
         {"cut at two thirds", oneALine.left(oneALine.size() * 2 / 3), false},
         {"on one line, cut at two thirds", oneLine.left(oneLine.size() * 2 / 3), false},
-        {"its end missing", oneLine.left(oneLine.indexOf(kTail)), false},
+        {"its end missing", oneLine.left(oneLine.indexOf(kSettingsTail)), false},
         {"empty", QByteArray(), true},
         {"not XML", QByteArray("\x01\x02 not a settings file"), true},
         {"another root", QByteArray("<?xml version=\"1.0\"?><items><item/></items>"), true},
@@ -138,7 +120,7 @@ TEST(ProfileSettings, TheKeptSettingsAreWrittenWhateverTheFilesState)
             expected.push_back(setting(k));
         EXPECT_EQ(*settings, expected) << after.toStdString();
         if (!c.fresh) {
-            EXPECT_TRUE(after.startsWith(kHead)) << after.toStdString();
+            EXPECT_TRUE(after.startsWith(kSettingsHead)) << after.toStdString();
         }
 
         // Written once: the next start finds them there.
@@ -155,12 +137,12 @@ TEST(ProfileSettings, AnItemOfSeveralPropertiesKeepsTheOthers)
 {
     testsupport::TempFolder folder;
     const QString file = folder.file(QStringLiteral("registrymodifications.xcu"));
-    ASSERT_TRUE(writeAll(file, kHead
+    ASSERT_TRUE(writeAll(file, kSettingsHead
                                    + "<item oor:path=\"/org.openoffice.Setup/L10N\">"
                                      "<prop oor:name=\"ooSetupCurrency\" oor:op=\"fuse\"><value>RUB-ru-RU</value></prop>"
                                      "<prop oor:name=\"ooSetupSystemLocale\" oor:op=\"fuse\"><value>en-US</value></prop>"
                                      "</item>"
-                                   + kTail));
+                                   + kSettingsTail));
     ASSERT_TRUE(keepProfileSettings(file, kKept, kFresh).ok());
     const auto settings = settingsOf(readAll(file));
     ASSERT_TRUE(settings);
@@ -175,12 +157,12 @@ TEST(ProfileSettings, AFileThatHoldsThemIsNotWritten)
 {
     testsupport::TempFolder folder;
     const QString file = folder.file(QStringLiteral("registrymodifications.xcu"));
-    const QByteArray text = kHead + kUserItems[0]
+    const QByteArray text = kSettingsHead + kUserItems[0]
         + "<item oor:path=\"/org.openoffice.Office.Linguistic/General\"><prop oor:name=\"UILocale\" oor:op=\"fuse\">"
           "<value>ru-RU</value></prop></item>"
           "<item oor:path=\"/org.openoffice.Setup/L10N\"><prop oor:name=\"ooSetupSystemLocale\" oor:op=\"fuse\">"
           "<value>ru-RU</value></prop></item>"
-        + kTail;
+        + kSettingsTail;
     ASSERT_TRUE(writeAll(file, text));
     const ProfileFileResult result = keepProfileSettings(file, kKept, kFresh);
     EXPECT_TRUE(result.ok());
@@ -205,7 +187,7 @@ TEST(ProfileSettings, AFileThatCannotBeWrittenIsToldAndLeftAsItWas)
     if (!disk.mounted())
         GTEST_SKIP() << "no right to mount a small disk here";
     const QString file = QDir(disk.path()).filePath(QStringLiteral("registrymodifications.xcu"));
-    const QByteArray before = userFile("\n");
+    const QByteArray before = testsupport::settingsFileText(kUserItems, "\n");
     ASSERT_TRUE(writeAll(file, before));
     disk.fillUp();
     const ProfileFileResult full = keepProfileSettings(file, kKept, kFresh);

@@ -5,6 +5,7 @@
 #include "platform/office/Calc.h"
 #include "platform/office/Office.h"
 #include "platform/office/OfficeError.h"
+#include "platform/office/ProfileSettings.h"
 #include "platform/office/UnoSupport.h"
 #include "platform/office/WorkbookReader.h"
 
@@ -177,39 +178,26 @@ TEST(RussianSettingsKept, ALocaleChosenInTheOfficeIsSetBackAtItsNextStart)
 
 namespace {
 
-const QByteArray kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                         "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
-                         "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
-                         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
-const QByteArray kTail = "</oor:items>";
-
 // Settings a user chose in the office, and the locale as its Options leave
 // it when another one is chosen.
-const QByteArray kUserItems[] = {
-    "<item oor:path=\"/org.openoffice.Office.Recovery/AutoSave\"><prop oor:name=\"TimeIntervall\" "
-    "oor:op=\"fuse\"><value>3</value></prop></item>",
-    "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop oor:name=\"MacroSecurityLevel\" "
-    "oor:op=\"fuse\"><value>3</value></prop></item>",
-    "<item oor:path=\"/org.openoffice.UserProfile/Data\"><prop oor:name=\"givenname\" "
-    "oor:op=\"fuse\"><value>Анна</value></prop></item>",
-};
-const testsupport::ProfileSettingText kUserSettings[] = {
+const ProfileSetting kUserSettings[] = {
     {"/org.openoffice.Office.Recovery/AutoSave", "TimeIntervall", "3"},
     {"/org.openoffice.Office.Common/Security/Scripting", "MacroSecurityLevel", "3"},
     {"/org.openoffice.UserProfile/Data", "givenname", "Анна"},
 };
-const QByteArray kEnglishLocale = "<item oor:path=\"/org.openoffice.Setup/L10N\"><prop "
-                                  "oor:name=\"ooSetupSystemLocale\" oor:op=\"fuse\"><value>en-US</value></prop></item>";
-const testsupport::ProfileSettingText kRussianLocale{"/org.openoffice.Setup/L10N", "ooSetupSystemLocale", "ru-RU"};
+const QByteArray kEnglishLocale = testsupport::settingsItem({"/org.openoffice.Setup/L10N", "ooSetupSystemLocale", "en-US"});
+const testsupport::ProfileSettingText kRussianLocale =
+    testsupport::settingText({"/org.openoffice.Setup/L10N", "ooSetupSystemLocale", "ru-RU"});
 
 // A settings file of the user's items and the English locale, an item a
 // line or all on one line.
 QByteArray userFile(const char* separator)
 {
-    QByteArray text = kHead + separator;
-    for (const QByteArray& item : kUserItems)
-        text += item + separator;
-    return text + kEnglishLocale + separator + kTail + "\n";
+    std::vector<QByteArray> items;
+    for (const ProfileSetting& s : kUserSettings)
+        items.push_back(testsupport::settingsItem(s));
+    items.push_back(kEnglishLocale);
+    return testsupport::settingsFileText(items, separator);
 }
 
 // Takes away whatever stands where the settings file goes.
@@ -302,9 +290,9 @@ TEST(RussianSettingsFile, WhateverStateTheFileIsInTheOfficesAreRussian)
                 << text.toStdString();
             if (!state.userSettings)
                 continue;
-            for (const auto& user : kUserSettings)
-                EXPECT_NE(std::find(settings->begin(), settings->end(), user), settings->end())
-                    << std::get<1>(user).toStdString();
+            for (const ProfileSetting& user : kUserSettings)
+                EXPECT_NE(std::find(settings->begin(), settings->end(), testsupport::settingText(user)), settings->end())
+                    << user.name;
         }
     }
 }
