@@ -3,6 +3,7 @@
 // program, recorded and answered message boxes.
 #include "platform/ui/Messages.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -62,5 +63,10 @@ QString builtTemplatesFolder();
 
 // Clears the private settings file of this test program.
 void clearSettings();
+
+// The bytes of a file (none when it cannot be read); a file written with
+// the bytes, false when it cannot be written whole.
+QByteArray readBytes(const QString& path);
+bool writeBytes(const QString& path, const QByteArray& bytes);
 
 } // namespace testsupport

@@ -22,6 +22,9 @@ const QString kSchemaInstance = QStringLiteral("http://www.w3.org/2001/XMLSchema
 
 // The root is of the registry's namespace; the elements inside it (item,
 // prop, node, value) are of none.
+// A folder where the file goes: nothing reads or writes it.
+const char* const kFolderInPlace = "на месте файла находится папка";
+
 bool isRoot(const QXmlStreamReader& r)
 {
     return r.namespaceUri() == kRegistry && r.name() == QLatin1StringView("items");
@@ -271,7 +274,7 @@ QString writeProblem(const QString& file, const QFileDevice& f, qint64 size)
 {
     const QFileInfo info(file);
     if (info.isDir())
-        return QStringLiteral("на месте файла находится папка");
+        return QString::fromUtf8(kFolderInPlace);
     if (info.exists() && !info.isWritable())
         return QStringLiteral("нет права на запись в этот файл");
     const QString folder = info.absolutePath();
@@ -292,7 +295,7 @@ ProfileFileResult keepProfileSettings(const QString& file, std::span<const Profi
     ProfileFileResult result;
     const QFileInfo info(file);
     if (info.isDir()) {
-        result.problem = QStringLiteral("на месте файла находится папка");
+        result.problem = QString::fromUtf8(kFolderInPlace);
         return result;
     }
     QByteArray text;

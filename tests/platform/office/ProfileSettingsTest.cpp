@@ -50,17 +50,8 @@ using Setting = testsupport::ProfileSettingText;
 using testsupport::settingsOf;
 const auto setting = testsupport::settingText;
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& text)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
-}
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 // The user's settings of the items wholly within `text`, but the locale.
 std::vector<Setting> userSettingsWithin(const QByteArray& text)
@@ -105,13 +96,13 @@ TEST(ProfileSettings, TheKeptSettingsAreWrittenWhateverTheFilesState)
         const QString file = folder.file(QStringLiteral("профиль/user/registrymodifications.xcu"));
         if (c.before) {
             ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
-            ASSERT_TRUE(writeAll(file, *c.before));
+            ASSERT_TRUE(writeBytes(file, *c.before));
         }
         const ProfileFileResult result = keepProfileSettings(file, kKept, kFresh);
         EXPECT_TRUE(result.ok()) << result.problem.toStdString();
         EXPECT_TRUE(result.changed);
 
-        const QByteArray after = readAll(file);
+        const QByteArray after = readBytes(file);
         const auto settings = settingsOf(after);
         ASSERT_TRUE(settings) << after.toStdString();
         std::vector<Setting> expected = c.fresh ? std::vector<Setting>{setting(kFresh[0])}
@@ -127,7 +118,7 @@ TEST(ProfileSettings, TheKeptSettingsAreWrittenWhateverTheFilesState)
         const ProfileFileResult again = keepProfileSettings(file, kKept, kFresh);
         EXPECT_TRUE(again.ok());
         EXPECT_FALSE(again.changed);
-        EXPECT_EQ(readAll(file), after);
+        EXPECT_EQ(readBytes(file), after);
     }
 }
 
@@ -137,14 +128,14 @@ TEST(ProfileSettings, AnItemOfSeveralPropertiesKeepsTheOthers)
 {
     testsupport::TempFolder folder;
     const QString file = folder.file(QStringLiteral("registrymodifications.xcu"));
-    ASSERT_TRUE(writeAll(file, kSettingsHead
+    ASSERT_TRUE(writeBytes(file, kSettingsHead
                                    + "<item oor:path=\"/org.openoffice.Setup/L10N\">"
                                      "<prop oor:name=\"ooSetupCurrency\" oor:op=\"fuse\"><value>RUB-ru-RU</value></prop>"
                                      "<prop oor:name=\"ooSetupSystemLocale\" oor:op=\"fuse\"><value>en-US</value></prop>"
                                      "</item>"
                                    + kSettingsTail));
     ASSERT_TRUE(keepProfileSettings(file, kKept, kFresh).ok());
-    const auto settings = settingsOf(readAll(file));
+    const auto settings = settingsOf(readBytes(file));
     ASSERT_TRUE(settings);
     EXPECT_EQ(*settings, (std::vector<Setting>{{QStringLiteral("/org.openoffice.Setup/L10N"),
                                                 QStringLiteral("ooSetupCurrency"), QStringLiteral("RUB-ru-RU")},
@@ -163,11 +154,11 @@ TEST(ProfileSettings, AFileThatHoldsThemIsNotWritten)
           "<item oor:path=\"/org.openoffice.Setup/L10N\"><prop oor:name=\"ooSetupSystemLocale\" oor:op=\"fuse\">"
           "<value>ru-RU</value></prop></item>"
         + kSettingsTail;
-    ASSERT_TRUE(writeAll(file, text));
+    ASSERT_TRUE(writeBytes(file, text));
     const ProfileFileResult result = keepProfileSettings(file, kKept, kFresh);
     EXPECT_TRUE(result.ok());
     EXPECT_FALSE(result.changed);
-    EXPECT_EQ(readAll(file), text);
+    EXPECT_EQ(readBytes(file), text);
 }
 
 // Where the file cannot be written, the cause is told and what is there is
@@ -188,10 +179,10 @@ TEST(ProfileSettings, AFileThatCannotBeWrittenIsToldAndLeftAsItWas)
         GTEST_SKIP() << "no right to mount a small disk here";
     const QString file = QDir(disk.path()).filePath(QStringLiteral("registrymodifications.xcu"));
     const QByteArray before = testsupport::settingsFileText(kUserItems, "\n");
-    ASSERT_TRUE(writeAll(file, before));
+    ASSERT_TRUE(writeBytes(file, before));
     disk.fillUp();
     const ProfileFileResult full = keepProfileSettings(file, kKept, kFresh);
     EXPECT_EQ(full.problem, QStringLiteral("недостаточно места на диске"));
-    EXPECT_EQ(readAll(file), before);
+    EXPECT_EQ(readBytes(file), before);
     EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files).size(), 1) << "nothing left beside it";
 }

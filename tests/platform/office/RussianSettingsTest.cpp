@@ -214,14 +214,7 @@ void clearPlace(const QString& file)
 bool writeFile(const QString& file, const QByteArray& text)
 {
     clearPlace(file);
-    QFile f(file);
-    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
-}
-
-QByteArray readFile(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return testsupport::writeBytes(file, text);
 }
 
 } // namespace
@@ -241,8 +234,7 @@ TEST(RussianSettingsFile, WhateverStateTheFileIsInTheOfficesAreRussian)
     auto linkToUnwritable = [&](const QString& file) {
         const QString target = elsewhere.file(QStringLiteral("настройки-%1.xcu").arg(++links));
         clearPlace(file);
-        QFile t(target);
-        return t.open(QIODevice::WriteOnly) && t.write(oneALine) == oneALine.size() && QFile::link(target, file);
+        return testsupport::writeBytes(target, oneALine) && QFile::link(target, file);
     };
     struct State {
         const char* name;
@@ -280,7 +272,7 @@ TEST(RussianSettingsFile, WhateverStateTheFileIsInTheOfficesAreRussian)
         for (Office* o : bothOffices()) {
             SCOPED_TRACE(o->profileFolder().toStdString());
             const QString file = testsupport::settingsFileOf(*o);
-            const QByteArray text = readFile(file);
+            const QByteArray text = testsupport::readBytes(file);
             const auto settings = testsupport::settingsOf(text);
             ASSERT_TRUE(settings) << text.toStdString();
             EXPECT_EQ(std::count(settings->begin(), settings->end(), kRussianLocale), 1) << text.toStdString();
