@@ -344,7 +344,9 @@ bool IsBlankText(const QString& text)
     const QList<uint> characters = text.toUcs4();
     return std::all_of(characters.begin(), characters.end(), [](uint c) {
         const QChar::Category category = QChar::category(char32_t(c));
-        return QChar::isSpace(char32_t(c)) || category == QChar::Other_Format || category == QChar::Other_Control;
+        return QChar::isSpace(char32_t(c)) || category == QChar::Other_Format || category == QChar::Other_Control
+            || category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+            || category == QChar::Mark_Enclosing;
     });
 }
 

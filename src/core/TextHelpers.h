@@ -45,8 +45,10 @@ QString TrimTrailingBreaks(const QString& text);
 
 // True when the text shows nothing: it is empty or holds only blanks of any
 // kind (spaces, non-breaking spaces, tabs, line breaks), characters of no
-// width (zero-width space, joiners, byte order mark, soft hyphen) and
-// control characters. A required text made of them is not filled.
+// width (zero-width space, joiners, byte order mark, soft hyphen), control
+// characters and combining marks, which belong to a letter before them (an
+// accent with no letter prints as a loose accent). A required text made of
+// them is not filled; a letter with its marks is a letter.
 bool IsBlankText(const QString& text);
 
 // The characters 0 to 9 of the text, in their order.

@@ -1,5 +1,7 @@
 #include "core/TextHelpers.h"
 
+#include "support/BlankTexts.h"
+
 #include <QStringList>
 #include <QVariant>
 #include <gtest/gtest.h>
@@ -128,6 +130,18 @@ TEST(DigitsOnlyTest, KeepsAsciiDigitsInOrder)
     EXPECT_EQ(core::DigitsOnly(QString()), QString());
     // Other digit forms (Arabic-Indic, full width) are not kept.
     EXPECT_EQ(core::DigitsOnly(QString::fromUtf8("1\u0662\uFF133")), QStringLiteral("13"));
+}
+
+// Texts that show nothing are blank; a text with one thing that shows is
+// not, a letter written with its marks apart (е and a diaeresis for ё)
+// among them.
+TEST(BlankTextTest, ShowsNothing)
+{
+    EXPECT_TRUE(core::IsBlankText(QString()));
+    for (const testsupport::BlankText& b : testsupport::kBlankTexts)
+        EXPECT_TRUE(core::IsBlankText(QString::fromUtf8(b.text))) << b.name;
+    for (const char* shown : {"Семе\u0308нов", "\u0301Е", "\u200B-", "\u00A0\u0308ё"})
+        EXPECT_FALSE(core::IsBlankText(QString::fromUtf8(shown))) << shown;
 }
 
 TEST(SafeUBoundTest, ListsAndOtherValues)

@@ -97,7 +97,7 @@ int firstTableRows(const QString& path);
 
 using testsupport::SmallDisk;
 
-using testsupport::ReadOnlyFolder;
+using testsupport::ReadOnlyPath;
 
 // Texts in square brackets left in a text.
 QStringList bracketedTexts(const QString& text);

@@ -141,7 +141,7 @@ TEST_P(PrintFailures, EndWithTheirMessageAndNoFile)
         core::shellServices().activateMainWindow = [&activations] { ++activations; };
         ui::setStatusText(QString());
         testsupport::MessageRecorder messages;
-        std::optional<printtest::ReadOnlyFolder> readOnly;
+        std::optional<printtest::ReadOnlyPath> readOnly;
         if (c.failure == Failure::DocumentsReadOnly) {
             readOnly.emplace(documents.path());
             ASSERT_TRUE(readOnly->readOnly());

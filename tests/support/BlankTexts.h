@@ -16,6 +16,8 @@ inline constexpr BlankText kBlankTexts[] = {
     {"a zero-width space between blanks", " \u200B\u00A0 "},
     {"a byte order mark", "\uFEFF"},
     {"a word joiner and a narrow non-breaking space", "\u2060\u202F"},
+    {"a combining accent alone", "\u0301"},
+    {"combining marks among blanks", " \u0308\u00A0\u0301\u200B"},
 };
 
 } // namespace testsupport

@@ -66,26 +66,30 @@ SmallDisk::~SmallDisk()
         QDir(path_).removeRecursively();
 }
 
-ReadOnlyFolder::ReadOnlyFolder(const QString& path) : path_(QFileInfo(path).absoluteFilePath())
+ReadOnlyPath::ReadOnlyPath(const QString& path) : path_(QFileInfo(path).absoluteFilePath())
 {
-    const QByteArray folder = QFile::encodeName(path_);
-    ::chmod(folder.constData(), 0555);
-    if (::access(folder.constData(), W_OK) == 0
-        && ::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) == 0) {
+    const QByteArray name = QFile::encodeName(path_);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return;
+    mode_ = st.st_mode & 07777;
+    ::chmod(name.constData(), S_ISDIR(st.st_mode) ? 0555 : 0444);
+    if (::access(name.constData(), W_OK) == 0
+        && ::mount(name.constData(), name.constData(), nullptr, MS_BIND, nullptr) == 0) {
         mounted_ = true;
-        ::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr);
+        ::mount(nullptr, name.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr);
     }
 }
 
-ReadOnlyFolder::~ReadOnlyFolder()
+ReadOnlyPath::~ReadOnlyPath()
 {
-    const QByteArray folder = QFile::encodeName(path_);
+    const QByteArray name = QFile::encodeName(path_);
     if (mounted_)
-        ::umount2(folder.constData(), MNT_DETACH);
-    ::chmod(folder.constData(), 0755);
+        ::umount2(name.constData(), MNT_DETACH);
+    ::chmod(name.constData(), mode_);
 }
 
-bool ReadOnlyFolder::readOnly() const
+bool ReadOnlyPath::readOnly() const
 {
     return ::access(QFile::encodeName(path_).constData(), W_OK) != 0;
 }

@@ -25,20 +25,22 @@ private:
     bool mounted_ = false;
 };
 
-// An existing folder that cannot be written while the object lives: its
-// mode says so and, for a user the mode does not hold back (root), it is
-// mounted read-only over itself. readOnly() tells whether writing into it
-// fails now.
-class ReadOnlyFolder {
+// An existing folder or file that cannot be written while the object
+// lives: its mode says so and, for a user the mode does not hold back
+// (root), it is mounted read-only over itself (the folder a file is in
+// stays writable). readOnly() tells whether writing into it fails now. Its
+// mode is put back afterwards.
+class ReadOnlyPath {
 public:
-    explicit ReadOnlyFolder(const QString& path);
-    ~ReadOnlyFolder();
-    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    explicit ReadOnlyPath(const QString& path);
+    ~ReadOnlyPath();
+    ReadOnlyPath(const ReadOnlyPath&) = delete;
+    ReadOnlyPath& operator=(const ReadOnlyPath&) = delete;
     bool readOnly() const;
 
 private:
     QString path_;
+    unsigned mode_ = 0755;
     bool mounted_ = false;
 };
 

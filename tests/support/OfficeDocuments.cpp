@@ -3,6 +3,7 @@
 #include "platform/office/Office.h"
 #include "platform/office/ProfileSettings.h"
 #include "platform/office/UnoSupport.h"
+#include "support/TestSupport.h"
 
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
@@ -14,7 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -168,6 +175,96 @@ DesktopLanguage::~DesktopLanguage()
         else
             qunsetenv(name.constData());
     }
+}
+
+namespace {
+
+// The files of the office's Russian language pack in its registry folders.
+bool ofRussianPack(const QString& name)
+{
+    return name == QLatin1StringView("Langpack-ru.xcd") || name == QLatin1StringView("fcfg_langpack_ru.xcd")
+        || name == QLatin1StringView("registry_ru.xcd");
+}
+
+// Copies the folder `from` into `to`, but for the pack's files; false when
+// a file cannot be copied.
+bool copyWithoutPack(const QString& from, const QString& to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    const QDir source(from);
+    for (const QFileInfo& entry : source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString target = QDir(to).filePath(entry.fileName());
+        if (entry.isDir()) {
+            if (!copyWithoutPack(entry.absoluteFilePath(), target))
+                return false;
+        } else if (!ofRussianPack(entry.fileName()) && !QFile::copy(entry.absoluteFilePath(), target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool bindOver(const QString& source, const QString& target)
+{
+    return ::mount(QFile::encodeName(source).constData(), QFile::encodeName(target).constData(), nullptr, MS_BIND,
+                   nullptr)
+        == 0;
+}
+
+} // namespace
+
+WithoutRussianPack::WithoutRussianPack() : copies_(std::make_unique<TempFolder>())
+{
+    endOffices();
+    // The office's installation: the folder above that of its start program.
+    const QString program = QFileInfo(office::Office::instance().program()).canonicalFilePath();
+    const QDir install(QFileInfo(program).absolutePath() + QStringLiteral("/.."));
+    ownNamespace_ = ::open("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC);
+    ownFolder_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (ownNamespace_ < 0 || ownFolder_ < 0) {
+        problem_ = QStringLiteral("this thread's mount namespace cannot be opened");
+        return;
+    }
+    if (::unshare(CLONE_NEWNS) != 0) {
+        problem_ = QStringLiteral("no right to make a mount namespace here");
+        return;
+    }
+    entered_ = true;
+    // What is mounted here stays here.
+    ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+    hidden_ = true;
+    int n = 0;
+    for (const char* registry : {"share/registry", "share/.registry"}) {
+        const QString folder = QFileInfo(install.filePath(QString::fromLatin1(registry))).canonicalFilePath();
+        const QString copy = copies_->file(QString::number(++n));
+        if (folder.isEmpty() || !copyWithoutPack(folder, copy) || !bindOver(copy, folder)) {
+            problem_ = QStringLiteral("the registry folder %1 cannot be replaced").arg(folder);
+            hidden_ = false;
+        }
+    }
+    const QString texts = install.filePath(QStringLiteral("program/resource/ru"));
+    const QString empty = copies_->file(QStringLiteral("empty"));
+    if (QFileInfo(texts).isDir() && !(QDir().mkpath(empty) && bindOver(empty, texts))) {
+        problem_ = QStringLiteral("the folder %1 cannot be hidden").arg(texts);
+        hidden_ = false;
+    }
+}
+
+WithoutRussianPack::~WithoutRussianPack()
+{
+    endOffices();
+    if (entered_) {
+        // Threads started from this one share its folders: this thread
+        // takes a copy of its own, then its namespace back, where its
+        // working folder is again the one it had.
+        if (::unshare(CLONE_FS) != 0 || ::setns(ownNamespace_, CLONE_NEWNS) != 0 || ::fchdir(ownFolder_) != 0)
+            ADD_FAILURE() << "the thread's own mount namespace could not be taken back: " << std::strerror(errno);
+    }
+    if (ownNamespace_ >= 0)
+        ::close(ownNamespace_);
+    if (ownFolder_ >= 0)
+        ::close(ownFolder_);
 }
 
 } // namespace testsupport

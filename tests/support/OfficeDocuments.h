@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -17,6 +18,8 @@ struct ProfileSetting;
 }
 
 namespace testsupport {
+
+class TempFolder;
 
 // How many documents the office holds (hidden ones too).
 int openDocumentCount();
@@ -86,6 +89,32 @@ public:
 
 private:
     std::vector<std::pair<QByteArray, std::optional<QByteArray>>> saved_;
+};
+
+// The office's Russian language pack hidden from the offices started while
+// the object lives, as on a machine where it was never installed: this
+// thread (and the threads it starts, which start the offices) sees the
+// office's installation without the pack's files, in a mount namespace of
+// its own. Both offices are ended at either end, so that each starts again
+// with or without the pack. Making the namespace needs the right to mount
+// (root): without it hidden() is false and the test is skipped.
+class WithoutRussianPack {
+public:
+    WithoutRussianPack();
+    ~WithoutRussianPack();
+    WithoutRussianPack(const WithoutRussianPack&) = delete;
+    WithoutRussianPack& operator=(const WithoutRussianPack&) = delete;
+    bool hidden() const { return hidden_; }
+    // Why it could not be hidden.
+    QString problem() const { return problem_; }
+
+private:
+    int ownNamespace_ = -1;  // the namespace this thread had before
+    int ownFolder_ = -1;     // and its working folder
+    std::unique_ptr<TempFolder> copies_;
+    bool entered_ = false;   // this thread is in a namespace of its own
+    bool hidden_ = false;
+    QString problem_;
 };
 
 } // namespace testsupport

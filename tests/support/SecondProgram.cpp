@@ -9,7 +9,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <grp.h>
 #include <map>
+#include <pwd.h>
 #include <string>
 #include <unistd.h>
 
@@ -162,6 +165,44 @@ void startProgramPart(QProcess& process, const char* name, const QProcessEnviron
         env.insert(key, environment.value(key));
     process.setProcessEnvironment(env);
     process.start(QCoreApplication::applicationFilePath(), {});
+}
+
+std::optional<SystemUser> unprivilegedUser()
+{
+    if (::geteuid() != 0)
+        return std::nullopt;
+    const passwd* pw = ::getpwnam("nobody");
+    if (!pw || pw->pw_uid == 0)
+        return std::nullopt;
+    return SystemUser{pw->pw_uid, pw->pw_gid, QString::fromLocal8Bit(pw->pw_name)};
+}
+
+void startProgramPartAs(QProcess& process, const char* name, const SystemUser& user, const QString& home,
+                        const QProcessEnvironment& environment)
+{
+    QProcessEnvironment env = environment;
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("USER"), user.name);
+    env.insert(QStringLiteral("LOGNAME"), user.name);
+    QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
+    all.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    all.insert(QString::fromLatin1(kPartVariable), QString::fromLatin1(name));
+    for (const QString& key : env.keys())
+        all.insert(key, env.value(key));
+    process.setProcessEnvironment(all);
+    process.setWorkingDirectory(home);
+    // Inherited by the started program and run through /proc, which a
+    // process may always do with its own open files.
+    const int program = ::open(QFile::encodeName(QCoreApplication::applicationFilePath()).constData(), O_RDONLY);
+    const uid_t uid = user.uid;
+    const gid_t gid = user.gid;
+    process.setChildProcessModifier([uid, gid] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(126);
+    });
+    process.start(QStringLiteral("/proc/self/fd/%1").arg(program), {});
+    process.waitForStarted(-1);
+    ::close(program);
 }
 
 std::optional<QString> outsideRead(const QString& path)

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <sys/types.h>
 
 namespace testsupport {
 
@@ -60,6 +61,24 @@ bool registerProgramPart(const char* name, int (*part)());
 int runProgramPartIfAsked();
 // Starts this test program as the part `name`, with `environment` added.
 void startProgramPart(QProcess& process, const char* name, const QProcessEnvironment& environment = {});
+
+// A user of the system without privileges, for a part run as another user
+// would run the program: "nobody". Only root may run a program as another
+// user: nothing when this program is not root or the system has no such
+// user.
+struct SystemUser {
+    uid_t uid;
+    gid_t gid;
+    QString name;
+};
+std::optional<SystemUser> unprivilegedUser();
+
+// Starts this test program as the part `name` run as `user`, with
+// `environment` added and its home folder `home` (the user's own). The
+// program file is handed over open, so the user needs no right to the
+// folders it lies in.
+void startProgramPartAs(QProcess& process, const char* name, const SystemUser& user, const QString& home,
+                        const QProcessEnvironment& environment = {});
 
 // Reads `path` with the sqlite3 shell, a program of its own that honours the
 // database engine's locks: empty when it read the file, else what it said

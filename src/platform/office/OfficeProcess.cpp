@@ -3,6 +3,7 @@
 #include "platform/files/HeldFiles.h"
 
 #include "platform/office/Components.h"
+#include "platform/office/ProfileFolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -95,26 +96,38 @@ const ProfileSetting kSeedCommon[] = {
     {"/org.openoffice.Office.Common/Misc", "FirstRun", "false"},
 };
 // Kept in the profile on every start, also in a profile made by an earlier
-// version: spreadsheets are read with the values they were saved with
-// (formulas are not recalculated on load, 1: never, in any of the formats);
-// numbers and dates show as Russian regional settings show them whatever
-// the desktop's language, which the office's locale otherwise follows: a
-// date cell of the standard format reads 01.07.26, never 07/01/26, a
-// fraction 12,5, a logical cell ИСТИНА, both in what an import reads and in
-// what a print shows; the office's menus and dialogs are Russian (with its
-// Russian language pack installed), whatever the desktop's language.
+// version, and made sure of once the office runs, for they change what is
+// read and printed: spreadsheets are read with the values they were saved
+// with (formulas are not recalculated on load, 1: never, in any of the
+// formats); numbers and dates show as Russian regional settings show them
+// whatever the desktop's language, which the office's locale otherwise
+// follows: a date cell of the standard format reads 01.07.26, never
+// 07/01/26, a fraction 12,5, a logical cell ИСТИНА, both in what an import
+// reads and in what a print shows. The regional settings hold whatever
+// languages of menus the office has installed.
 const ProfileSetting kKeptSettings[] = {
     {"/org.openoffice.Office.Calc/Formula/Load", "OOXMLRecalcMode", "1"},
     {"/org.openoffice.Office.Calc/Formula/Load", "ODFRecalcMode", "1"},
     {"/org.openoffice.Setup/L10N", "ooSetupSystemLocale", "ru-RU"},
-    {"/org.openoffice.Office.Linguistic/General", "UILocale", "ru-RU"},
 };
-// Kept in the profile of the office that reads workbooks besides: the error
-// values of cells read as the file formats write them (#DIV/0!, #N/A),
-// never in the words of the office's menus (#ДЕЛ/0!), so that what an
-// import reads does not change with the language of the menus.
+// Kept in the profile of the office the user sees besides: its menus and
+// dialogs are Russian whatever the desktop's language, as the language its
+// Russian language pack registers ("ru", which its Options name as
+// Russian). An office without that pack shows its English menus and drops
+// the setting as it starts: nothing it reads or prints depends on it, so it
+// is written, never made sure of.
+const ProfileSetting kKeptMenus[] = {
+    {"/org.openoffice.Office.Linguistic/General", "UILocale", "ru"},
+};
+// Kept in the profile of the office that reads workbooks besides, and made
+// sure of: the error values of cells read as the file formats write them
+// (#DIV/0!, #N/A) and the office's own ones in the words of its English
+// menus (Err:502), never in those of a menu language it may have (#ДЕЛ/0!,
+// Ошибка:502): what an import reads does not change with the languages
+// installed or the desktop's. No one sees that office's menus.
 const ProfileSetting kKeptReading[] = {
     {"/org.openoffice.Office.Calc/Formula/Syntax", "EnglishFunctionName", "true"},
+    {"/org.openoffice.Office.Linguistic/General", "UILocale", "en-US"},
 };
 const ProfileSetting kSeedHeadless[] = {
     {"/org.openoffice.Office.Common/Misc", "UseLocking", "false"},
@@ -398,6 +411,14 @@ std::vector<ProfileSetting> Office::Impl::seedSettings() const
 
 std::vector<ProfileSetting> Office::Impl::keptSettings() const
 {
+    std::vector<ProfileSetting> kept = madeSureSettings();
+    if (!reader)
+        kept.insert(kept.end(), std::begin(kKeptMenus), std::end(kKeptMenus));
+    return kept;
+}
+
+std::vector<ProfileSetting> Office::Impl::madeSureSettings() const
+{
     std::vector<ProfileSetting> kept(std::begin(kKeptSettings), std::end(kKeptSettings));
     if (reader)
         kept.insert(kept.end(), std::begin(kKeptReading), std::end(kKeptReading));
@@ -406,7 +427,7 @@ std::vector<ProfileSetting> Office::Impl::keptSettings() const
 
 bool Office::Impl::keptSettingsHeld()
 {
-    const std::vector<ProfileSetting> kept = keptSettings();
+    const std::vector<ProfileSetting> kept = madeSureSettings();
     return std::all_of(kept.begin(), kept.end(),
                        [this](const ProfileSetting& s) { return configValue(s) == QLatin1StringView(s.value); });
 }
@@ -484,8 +505,9 @@ void Office::Impl::startWatchdog(pid_t group)
 }
 
 // The office takes its settings from its settings file as it starts. When
-// it did not take the kept ones (a file the program could not write, or one
-// the office could not read), they are set through its configuration, with
+// it did not take those it must hold (a file the program could not write,
+// or one the office could not read), the kept ones are set through its
+// configuration, with
 // those of a new profile (the office may have started on none); set so they
 // count only from its next start (a date of a sheet would still show as
 // before), so it is ended, writing its settings file itself as it ends, and
@@ -512,15 +534,32 @@ void Office::Impl::start()
 // office ended by itself (as after the restart of a first start). Either
 // way the office that took it is ending, so it is started once more, on a
 // pipe of a new name.
+//
+// A profile folder the office cannot use, or a disk with no room for it,
+// is told by its cause before any office is started (the office would end
+// at once, or show a window of a fatal error and never answer), and again
+// when a start failed because it came about meanwhile.
 void Office::Impl::startOnce()
 {
     for (int attempt = 1;; ++attempt) {
-        const int exitCode = launch();
+        if (std::optional<Error> unusable = profileUnusable(profile()))
+            throw *unusable;
+        int exitCode = 0;
+        try {
+            exitCode = launch();
+        } catch (const Error&) {
+            if (std::optional<Error> unusable = profileUnusable(profile()))
+                throw *unusable;
+            throw;
+        }
         if (exitCode < 0)
             return;
-        if (exitCode != 0 || attempt == 2)
+        if (exitCode != 0 || attempt == 2) {
+            if (std::optional<Error> unusable = profileUnusable(profile()))
+                throw *unusable;
             throw Error(ErrorKind::NotStarted,
                         program + QStringLiteral(" (программа завершилась с кодом %1)").arg(exitCode));
+        }
     }
 }
 

@@ -86,7 +86,10 @@ struct Office::Impl {
     std::vector<ProfileSetting> seedSettings() const;
     // The settings kept in the profile on every start.
     std::vector<ProfileSetting> keptSettings() const;
-    // Whether the running office holds the kept settings.
+    // Of them, those that change what is read and printed: the office must
+    // hold them.
+    std::vector<ProfileSetting> madeSureSettings() const;
+    // Whether the running office holds those it must.
     bool keptSettingsHeld();
     // Why a started office does not hold them: the sentence of a refusal.
     QString keptSettingsCause() const;

@@ -5,11 +5,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStorageInfo>
-#include <QStringList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace office {
@@ -53,7 +53,9 @@ struct Scan {
     bool root = false;       // the root is the registry's items
     bool wellFormed = false;  // read to its end without a fault
     std::vector<TopElement> elements;
-    std::vector<QStringList> values;  // per kept setting, the values it is given
+    // Per kept setting, the values it is given: their text, nothing for a
+    // value holding elements (a list's items), which is never the kept one.
+    std::vector<std::vector<std::optional<QString>>> values;
 };
 
 Scan scan(const QByteArray& text, std::span<const ProfileSetting> kept)
@@ -64,6 +66,7 @@ Scan scan(const QByteArray& text, std::span<const ProfileSetting> kept)
     int depth = 0;
     QString itemPath;  // of the item being read
     int keptProp = -1;  // the kept setting the prop being read sets
+    int keptValue = -1;  // the kept setting the value being read gives
     while (!r.atEnd()) {
         switch (r.readNext()) {
         case QXmlStreamReader::StartElement:
@@ -86,18 +89,28 @@ Scan scan(const QByteArray& text, std::span<const ProfileSetting> kept)
                     if (itemPath == QLatin1StringView(kept[k].path) && name == QLatin1StringView(kept[k].name)) {
                         keptProp = int(k);
                         e.keptProps.push_back(child);
-                        s.values[k].append(QString());
+                        s.values[k].emplace_back(QString());
                         break;
                     }
                 }
-            } else if (depth == 4 && keptProp >= 0 && isPlain(r, QLatin1StringView("value"))) {
-                s.values[size_t(keptProp)].last() = r.readElementText();
-                --depth;  // its end was read with it
+            } else if (depth == 4) {
+                keptValue = keptProp >= 0 && isPlain(r, QLatin1StringView("value")) ? keptProp : -1;
+                if (keptValue >= 0)
+                    s.values[size_t(keptValue)].back() = QString();
+            } else if (keptValue >= 0) {
+                s.values[size_t(keptValue)].back().reset();
             }
+            break;
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            if (depth == 4 && keptValue >= 0 && s.values[size_t(keptValue)].back())
+                *s.values[size_t(keptValue)].back() += r.text();
             break;
         case QXmlStreamReader::EndElement:
             if (depth == 2)
                 s.elements.back().complete = true;
+            else if (depth == 4)
+                keptValue = -1;
             --depth;
             break;
         case QXmlStreamReader::EndDocument:
@@ -115,64 +128,108 @@ bool holdsKept(const Scan& s, std::span<const ProfileSetting> kept)
     if (!s.wellFormed)
         return false;
     for (size_t k = 0; k < kept.size(); ++k) {
-        const QStringList& values = s.values[k];
-        if (values.isEmpty() || std::any_of(values.begin(), values.end(), [&](const QString& v) {
-                return v != QLatin1StringView(kept[k].value);
+        const auto& values = s.values[k];
+        if (values.empty() || std::any_of(values.begin(), values.end(), [&](const std::optional<QString>& v) {
+                return !v || *v != QLatin1StringView(kept[k].value);
             }))
             return false;
     }
     return true;
 }
 
-void writeItem(QXmlStreamWriter& w, const ProfileSetting& s)
+// The writer is given every name as the file spells it, prefix and all,
+// and every namespace declaration as an attribute ("xmlns:oor"): knowing of
+// no namespace, it neither renames a prefix nor declares one of its own,
+// and it escapes a declared namespace's name ("a&amp;b") as it does any
+// attribute's value, which its own declarations do not.
+
+// The attribute that declares `prefix` ("xmlns" for the default namespace).
+QString declaration(QStringView prefix)
 {
+    return prefix.isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + prefix.toString();
+}
+
+// How the items the program writes name the registry's attributes: by the
+// prefix the root binds to it; where it binds none, each item binds one
+// itself. Where the root binds a default namespace, each item unbinds it,
+// its elements being of none.
+struct ItemNames {
+    QString prefix = QStringLiteral("oor");
+    bool bindsPrefix = false;
+    bool unbindsDefault = false;
+};
+
+ItemNames itemNamesUnder(const QXmlStreamReader& root)
+{
+    ItemNames names;
+    names.bindsPrefix = true;
+    if (!root.prefix().isEmpty()) {
+        names.prefix = root.prefix().toString();
+        names.bindsPrefix = false;
+    }
+    for (const QXmlStreamNamespaceDeclaration& d : root.namespaceDeclarations()) {
+        if (d.prefix().isEmpty()) {
+            names.unbindsDefault = !d.namespaceUri().isEmpty();
+        } else if (names.bindsPrefix && d.namespaceUri() == kRegistry) {
+            names.prefix = d.prefix().toString();
+            names.bindsPrefix = false;
+        }
+    }
+    return names;
+}
+
+void writeItem(QXmlStreamWriter& w, const ProfileSetting& s, const ItemNames& names)
+{
+    const QString prefix = names.prefix + QLatin1Char(':');
     w.writeStartElement(QStringLiteral("item"));
-    w.writeAttribute(kRegistry, QStringLiteral("path"), QString::fromUtf8(s.path));
+    if (names.unbindsDefault)
+        w.writeAttribute(declaration({}), QString());
+    if (names.bindsPrefix)
+        w.writeAttribute(declaration(names.prefix), kRegistry);
+    w.writeAttribute(prefix + QStringLiteral("path"), QString::fromUtf8(s.path));
     w.writeStartElement(QStringLiteral("prop"));
-    w.writeAttribute(kRegistry, QStringLiteral("name"), QString::fromUtf8(s.name));
-    w.writeAttribute(kRegistry, QStringLiteral("op"), QStringLiteral("fuse"));
+    w.writeAttribute(prefix + QStringLiteral("name"), QString::fromUtf8(s.name));
+    w.writeAttribute(prefix + QStringLiteral("op"), QStringLiteral("fuse"));
     w.writeTextElement(QStringLiteral("value"), QString::fromUtf8(s.value));
     w.writeEndElement();
     w.writeEndElement();
     w.writeCharacters(QStringLiteral("\n"));
 }
 
-void writeItems(QXmlStreamWriter& w, std::span<const ProfileSetting> settings)
+void writeItems(QXmlStreamWriter& w, std::span<const ProfileSetting> settings, const ItemNames& names)
 {
     for (const ProfileSetting& s : settings)
-        writeItem(w, s);
+        writeItem(w, s, names);
 }
 
 QByteArray freshFile(std::span<const ProfileSetting> kept, std::span<const ProfileSetting> fresh)
 {
+    const ItemNames names;
     QByteArray out;
     QXmlStreamWriter w(&out);
     w.writeStartDocument();
     w.writeCharacters(QStringLiteral("\n"));
-    w.writeNamespace(kRegistry, QStringLiteral("oor"));
-    w.writeNamespace(kSchema, QStringLiteral("xs"));
-    w.writeNamespace(kSchemaInstance, QStringLiteral("xsi"));
-    w.writeStartElement(kRegistry, QStringLiteral("items"));
+    w.writeStartElement(names.prefix + QStringLiteral(":items"));
+    w.writeAttribute(declaration(names.prefix), kRegistry);
+    w.writeAttribute(declaration(u"xs"), kSchema);
+    w.writeAttribute(declaration(u"xsi"), kSchemaInstance);
     w.writeCharacters(QStringLiteral("\n"));
-    writeItems(w, fresh);
-    writeItems(w, kept);
+    writeItems(w, fresh, names);
+    writeItems(w, kept, names);
     w.writeEndDocument();
     out += '\n';
     return out;
 }
 
-// A start element as the reader has it, with its namespace declarations
-// and prefixes.
+// A start element as the reader has it: its name, its namespace
+// declarations and its attributes, with their prefixes.
 void copyStartElement(const QXmlStreamReader& r, QXmlStreamWriter& w)
 {
-    for (const QXmlStreamNamespaceDeclaration& d : r.namespaceDeclarations()) {
-        if (d.prefix().isEmpty())
-            w.writeDefaultNamespace(d.namespaceUri().toString());
-        else
-            w.writeNamespace(d.namespaceUri().toString(), d.prefix().toString());
-    }
-    w.writeStartElement(r.namespaceUri().toString(), r.name().toString());
-    w.writeAttributes(r.attributes());
+    w.writeStartElement(r.qualifiedName().toString());
+    for (const QXmlStreamNamespaceDeclaration& d : r.namespaceDeclarations())
+        w.writeAttribute(declaration(d.prefix()), d.namespaceUri().toString());
+    for (const QXmlStreamAttribute& a : r.attributes())
+        w.writeAttribute(a.qualifiedName().toString(), a.value().toString());
 }
 
 // The file again, but for the items (or props) of kept settings, with the
@@ -190,6 +247,7 @@ QByteArray edited(const QByteArray& text, const Scan& s, std::span<const Profile
     bool afterSkipped = false;  // the line break after a skipped element goes too
     bool keptWritten = false;
     bool stop = false;
+    ItemNames names;  // of the kept items, as the root has them
     while (!stop && !r.atEnd()) {
         const QXmlStreamReader::TokenType token = r.readNext();
         if (r.hasError())
@@ -211,7 +269,9 @@ QByteArray edited(const QByteArray& text, const Scan& s, std::span<const Profile
         switch (token) {
         case QXmlStreamReader::StartElement:
             ++depth;
-            if (depth == 2) {
+            if (depth == 1) {
+                names = itemNamesUnder(r);
+            } else if (depth == 2) {
                 ++top;
                 child = -1;
                 const TopElement& e = s.elements[size_t(top)];
@@ -236,7 +296,7 @@ QByteArray edited(const QByteArray& text, const Scan& s, std::span<const Profile
             break;
         case QXmlStreamReader::EndElement:
             if (depth == 1) {
-                writeItems(w, kept);
+                writeItems(w, kept, names);
                 keptWritten = true;
             }
             w.writeEndElement();
@@ -261,7 +321,7 @@ QByteArray edited(const QByteArray& text, const Scan& s, std::span<const Profile
     if (!keptWritten) {
         if (depth < 2 && !out.endsWith('\n'))
             w.writeCharacters(QStringLiteral("\n"));
-        writeItems(w, kept);
+        writeItems(w, kept, names);
     }
     w.writeEndDocument();
     if (!out.endsWith('\n'))
@@ -269,22 +329,42 @@ QByteArray edited(const QByteArray& text, const Scan& s, std::span<const Profile
     return out;
 }
 
-// Why `file` could not be written with `size` bytes.
-QString writeProblem(const QString& file, const QFileDevice& f, qint64 size)
+// The file a write to `file` puts in place: the one its links lead to, as
+// QSaveFile follows them (links that go round in a circle are written over
+// themselves).
+QString writtenFile(const QString& file)
 {
-    const QFileInfo info(file);
+    QFileInfo info(file);
+    if (!info.isSymLink())
+        return file;
+    int depth = 128;
+    while (--depth && info.isSymLink())
+        info.setFile(info.symLinkTarget());
+    return depth > 0 ? info.filePath() : file;
+}
+
+// Why `file` could not be written with `size` bytes: of the file the write
+// went to and of its folder, where it was written beside it first.
+QString writeProblem(const QString& file, qint64 size)
+{
+    const QString target = writtenFile(file);
+    const QFileInfo info(target);
     if (info.isDir())
         return QString::fromUtf8(kFolderInPlace);
-    if (info.exists() && !info.isWritable())
-        return QStringLiteral("нет права на запись в этот файл");
     const QString folder = info.absolutePath();
-    if (!QFileInfo(folder).isWritable())
+    const QFileInfo folderInfo(folder);
+    if (!folderInfo.isDir())
+        return QStringLiteral("нет папки ") + QDir::toNativeSeparators(folder);
+    if (!folderInfo.isWritable())
         return QStringLiteral("нет права на запись в папку ") + QDir::toNativeSeparators(folder);
+    if (info.exists() && !info.isWritable())
+        return target == file ? QStringLiteral("нет права на запись в этот файл")
+                              : QStringLiteral("нет права на запись в файл ") + QDir::toNativeSeparators(target);
     QStorageInfo disk(folder);
     disk.refresh();
     if (disk.isValid() && disk.bytesAvailable() < size + 4096)
         return QStringLiteral("недостаточно места на диске");
-    return f.errorString();
+    return QStringLiteral("ошибка записи в файл ") + QDir::toNativeSeparators(target);
 }
 
 } // namespace
@@ -302,7 +382,8 @@ ProfileFileResult keepProfileSettings(const QString& file, std::span<const Profi
     if (info.exists()) {
         QFile existing(file);
         if (!existing.open(QIODevice::ReadOnly)) {
-            result.problem = !info.isReadable() ? QStringLiteral("нет права на чтение этого файла") : existing.errorString();
+            result.problem = !info.isReadable() ? QStringLiteral("нет права на чтение этого файла")
+                                                : QStringLiteral("ошибка чтения этого файла");
             return result;
         }
         text = existing.readAll();
@@ -321,7 +402,7 @@ ProfileFileResult keepProfileSettings(const QString& file, std::span<const Profi
     // the old one's place).
     QSaveFile f(file);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(out) != out.size() || !f.commit()) {
-        result.problem = writeProblem(file, f, out.size());
+        result.problem = writeProblem(file, out.size());
         return result;
     }
     result.changed = true;

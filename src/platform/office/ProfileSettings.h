@@ -34,8 +34,10 @@ struct ProfileFileResult {
 // are. A file that does not exist yet, or holds no item the office could
 // read (empty, not XML, another root), is made anew of `fresh` and `kept`.
 // Of a file cut short, the items complete before the cut are kept. The file
-// is written beside and then put in place: whole or not at all. A file that
-// cannot be read is left as it is (its items cannot be kept).
+// is written beside and then put in place: whole or not at all; a file that
+// is a link is written where the link leads, and the cause of a failure is
+// told of that file and its folder. A file that cannot be read is left as
+// it is (its items cannot be kept).
 ProfileFileResult keepProfileSettings(const QString& file, std::span<const ProfileSetting> kept,
                                       std::span<const ProfileSetting> fresh);
 

@@ -95,17 +95,48 @@ void expectReadAsUnderARussianDesktop()
     }
 }
 
+// A cell whose formula gave one of the office's own errors, as the office
+// saves it: its words for it depend on its menus (Err:502, Ошибка:502).
+const QByteArray kOfficeErrorCell =
+    "<table:table-cell xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\" "
+    "table:formula=\"of:=SQRT(-1)\" office:value-type=\"float\" office:value=\"0\" calcext:value-type=\"error\">"
+    "<text:p>Err:502</text:p></table:table-cell>";
+
+// The office that reads workbooks reads the office's own error values in
+// the same words whatever menus it may show: what an import stores never
+// changes with them.
+void expectOfficeErrorsReadInOneWay()
+{
+    testsupport::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("ошибка.ods"));
+    ASSERT_TRUE(testsupport::writeOds(path, testsupport::odsTable("Лист1", {kOfficeErrorCell}), "Лист1"));
+    WorkbookReader reader = WorkbookReader::open(path);
+    EXPECT_EQ(reader.read(0, WorkbookReader::Reading::CalcText).cell(1, 1), QStringLiteral("Err:502"));
+    EXPECT_EQ(reader.read(0, WorkbookReader::Reading::ExcelValues).cell(1, 1), QStringLiteral("Err:502"));
+}
+
+// A node of the running office's configuration.
+css::uno::Reference<css::container::XNameAccess> configNode(Office& office, const char* path)
+{
+    using namespace office::uno;
+    const Any node(css::beans::NamedValue("nodepath", Any(OUString::createFromAscii(path))));
+    return Reference<css::container::XNameAccess>(
+        css::configuration::theDefaultProvider::get(contextOf(office))
+            ->createInstanceWithArguments("com.sun.star.configuration.ConfigurationAccess", Sequence<Any>(&node, 1)),
+        css::uno::UNO_QUERY_THROW);
+}
+
+QString configText(Office& office, const char* path, const char* name)
+{
+    using office::uno::OUString;
+    return office::uno::toQ(configNode(office, path)->getByName(OUString::createFromAscii(name)).get<OUString>());
+}
+
 // The language the office's menus and dialogs are in, as the office itself
 // records it once it has started ("ru", "en-US").
 QString menuLanguageOf(Office& office)
 {
-    using namespace office::uno;
-    const Any node(css::beans::NamedValue("nodepath", Any(OUString("/org.openoffice.Setup/L10N"))));
-    Reference<css::container::XNameAccess> l10n(
-        css::configuration::theDefaultProvider::get(contextOf(office))
-            ->createInstanceWithArguments("com.sun.star.configuration.ConfigurationAccess", Sequence<Any>(&node, 1)),
-        UNO_QUERY_THROW);
-    return toQ(l10n->getByName("ooLocale").get<OUString>());
+    return configText(office, "/org.openoffice.Setup/L10N", "ooLocale");
 }
 
 // Both offices the program starts: the one that reads workbooks, the one
@@ -142,6 +173,12 @@ TEST_P(RussianSettings, AWorkbookReadsAsUnderARussianDesktop)
     expectReadAsUnderARussianDesktop();
 }
 
+TEST_P(RussianSettings, OfficeErrorsReadInOneWay)
+{
+    testsupport::DesktopLanguage language(GetParam().value);
+    expectOfficeErrorsReadInOneWay();
+}
+
 TEST_P(RussianSettings, ThePrintingOfficeShowsThemAsUnderARussianDesktop)
 {
     testsupport::DesktopLanguage language(GetParam().value);
@@ -150,12 +187,19 @@ TEST_P(RussianSettings, ThePrintingOfficeShowsThemAsUnderARussianDesktop)
 
 // The menus and dialogs of the office the user sees are Russian (the
 // office's Russian language pack is installed with it), whatever the
-// desktop's language; so are those of the office that reads.
-TEST_P(RussianSettings, TheOfficesMenusAreRussian)
+// desktop's language, in the language the pack registers, which the
+// office's Options then name. Those of the office that reads are English
+// (no one sees them): its own error values read in one way.
+TEST_P(RussianSettings, TheMenusOfTheOfficeShownAreRussian)
 {
     testsupport::DesktopLanguage language(GetParam().value);
-    for (Office* o : bothOffices())
-        EXPECT_EQ(menuLanguageOf(*o), QStringLiteral("ru")) << o->profileFolder().toStdString();
+    Office& shown = Office::instance();
+    shown.ensureRunning();
+    EXPECT_EQ(menuLanguageOf(shown), QStringLiteral("ru"));
+    const QString chosen = configText(shown, "/org.openoffice.Office.Linguistic/General", "UILocale");
+    const auto installed = configNode(shown, "/org.openoffice.Setup/Office/InstalledLocales");
+    EXPECT_TRUE(installed->hasByName(office::uno::toOU(chosen))) << chosen.toStdString();
+    EXPECT_EQ(menuLanguageOf(Office::reader()), QStringLiteral("en-US"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, RussianSettings, ::testing::ValuesIn(kLanguages),
@@ -174,6 +218,28 @@ TEST(RussianSettingsKept, ALocaleChosenInTheOfficeIsSetBackAtItsNextStart)
         "<prop oor:name=\"ooSetupSystemLocale\" oor:op=\"fuse\"><value>en-US</value>"));
 
     expectShownByThePrintingOffice();
+}
+
+// An office without its Russian language pack (one the institution
+// installed before, or a pack removed since) shows its English menus and
+// drops the menu language it is given as it starts. Its regional settings
+// hold regardless: both offices start once each, at once, and read and show
+// as under a Russian desktop.
+TEST(RussianSettingsWithoutThePack, TheOfficesWorkWithEnglishMenus)
+{
+    testsupport::DesktopLanguage language;
+    testsupport::WithoutRussianPack pack;
+    if (!pack.hidden())
+        GTEST_SKIP() << pack.problem().toStdString();
+    const int readerStarts = Office::reader().startCount();
+    const int shownStarts = Office::instance().startCount();
+    expectReadAsUnderARussianDesktop();
+    expectOfficeErrorsReadInOneWay();
+    expectShownByThePrintingOffice();
+    for (Office* o : bothOffices())
+        EXPECT_EQ(menuLanguageOf(*o), QStringLiteral("en-US")) << o->profileFolder().toStdString();
+    EXPECT_EQ(Office::reader().startCount() - readerStarts, 1);
+    EXPECT_EQ(Office::instance().startCount() - shownStarts, 1);
 }
 
 namespace {
@@ -252,7 +318,7 @@ TEST(RussianSettingsFile, WhateverStateTheFileIsInTheOfficesAreRussian)
     };
     for (const State& state : states) {
         SCOPED_TRACE(state.name);
-        std::optional<testsupport::ReadOnlyFolder> readOnly;
+        std::optional<testsupport::ReadOnlyPath> readOnly;
         const int readerStarts = Office::reader().startCount();
         {
             testsupport::DesktopLanguage language;
