@@ -1,11 +1,10 @@
 #pragma once
 // Whether the office can start on its profile folder, as far as the program
 // can tell before it starts it. On a profile folder it cannot enter, read or
-// write, as a run of the program as another user (root) leaves it, or one
-// whose folders inside it cannot, the office ends at once, or shows a
-// window of a fatal error and never answers; on a disk with no room it
-// cannot keep its files. Either would be told as an office that is not
-// installed.
+// write (as a run of the program as another user, root, leaves it), or one
+// holding such a folder, the office ends at once, or shows a window of a
+// fatal error and never answers; on a disk with no room it cannot keep its
+// files. Either would be told as an office that is not installed.
 #include "platform/office/OfficeError.h"
 
 #include <QString>
