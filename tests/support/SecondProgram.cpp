@@ -157,13 +157,24 @@ int runProgramPartIfAsked()
     return part == programParts().end() ? 125 : part->second();
 }
 
-void startProgramPart(QProcess& process, const char* name, const QProcessEnvironment& environment)
+namespace {
+
+// This program's environment, naming the part `name`, with `environment`
+// added.
+QProcessEnvironment partEnvironment(const char* name, const QProcessEnvironment& environment)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kPartVariable), QString::fromLatin1(name));
     for (const QString& key : environment.keys())
         env.insert(key, environment.value(key));
-    process.setProcessEnvironment(env);
+    return env;
+}
+
+} // namespace
+
+void startProgramPart(QProcess& process, const char* name, const QProcessEnvironment& environment)
+{
+    process.setProcessEnvironment(partEnvironment(name, environment));
     process.start(QCoreApplication::applicationFilePath(), {});
 }
 
@@ -184,11 +195,8 @@ void startProgramPartAs(QProcess& process, const char* name, const SystemUser& u
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("USER"), user.name);
     env.insert(QStringLiteral("LOGNAME"), user.name);
-    QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
-    all.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    all.insert(QString::fromLatin1(kPartVariable), QString::fromLatin1(name));
-    for (const QString& key : env.keys())
-        all.insert(key, env.value(key));
+    QProcessEnvironment all = partEnvironment(name, env);
+    all.remove(QStringLiteral("XDG_RUNTIME_DIR"));  // this user's, not the other's
     process.setProcessEnvironment(all);
     process.setWorkingDirectory(home);
     // Inherited by the started program and run through /proc, which a

@@ -507,8 +507,8 @@ void Office::Impl::startWatchdog(pid_t group)
 // The office takes its settings from its settings file as it starts. When
 // it did not take those it must hold (a file the program could not write,
 // or one the office could not read), the kept ones are set through its
-// configuration, with
-// those of a new profile (the office may have started on none); set so they
+// configuration, with those of a new profile (the office may have started
+// on none); set so they
 // count only from its next start (a date of a sheet would still show as
 // before), so it is ended, writing its settings file itself as it ends, and
 // started again. An office that still lacks them is ended and refused.
@@ -541,22 +541,23 @@ void Office::Impl::start()
 // when a start failed because it came about meanwhile.
 void Office::Impl::startOnce()
 {
-    for (int attempt = 1;; ++attempt) {
+    const auto refuseUnusable = [this] {
         if (std::optional<Error> unusable = profileUnusable(profile()))
             throw *unusable;
+    };
+    for (int attempt = 1;; ++attempt) {
+        refuseUnusable();
         int exitCode = 0;
         try {
             exitCode = launch();
         } catch (const Error&) {
-            if (std::optional<Error> unusable = profileUnusable(profile()))
-                throw *unusable;
+            refuseUnusable();
             throw;
         }
         if (exitCode < 0)
             return;
         if (exitCode != 0 || attempt == 2) {
-            if (std::optional<Error> unusable = profileUnusable(profile()))
-                throw *unusable;
+            refuseUnusable();
             throw Error(ErrorKind::NotStarted,
                         program + QStringLiteral(" (программа завершилась с кодом %1)").arg(exitCode));
         }

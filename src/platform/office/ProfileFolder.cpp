@@ -6,6 +6,7 @@
 #include <QStorageInfo>
 
 #include <cerrno>
+#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,10 +40,22 @@ Denied deniedFor(const QString& folder)
     return Denied::Nothing;
 }
 
-bool ownedByUser(const QString& path)
+// The owner of a folder; nothing when it cannot be told.
+std::optional<uid_t> ownerOf(const QString& path)
 {
     struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && st.st_uid == ::geteuid();
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return st.st_uid;
+}
+
+// The office gives the user's own profile folder back its rights as it
+// starts (what it holds is judged once it has); not those of a read-only
+// disk.
+bool givenBackByTheOffice(const QString& folder)
+{
+    const Denied d = deniedFor(folder);
+    return d != Denied::Nothing && d != Denied::ReadOnlyDisk && ownerOf(folder) == ::geteuid();
 }
 
 // The first folder at fault, folders before what they hold. Links are the
@@ -67,21 +80,12 @@ Fault faultIn(const QString& folder)
     return {};
 }
 
-// The user the program runs as, and the owner of a file, by name (by
-// number when the system names none).
+// A user by name (by number when the system names none).
 QString userNamed(uid_t uid)
 {
     if (const passwd* pw = ::getpwuid(uid); pw && pw->pw_name && *pw->pw_name)
         return QString::fromLocal8Bit(pw->pw_name);
     return QString::number(uid);
-}
-
-QString ownerOf(const QString& path)
-{
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
-    return userNamed(st.st_uid);
 }
 
 // A path as a shell command takes it.
@@ -90,6 +94,13 @@ QString quoted(const QString& path)
     QString p = QDir::toNativeSeparators(path);
     p.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
     return QLatin1Char('\'') + p + QLatin1Char('\'');
+}
+
+// The beginning of every refusal: the profile folder and what is wrong.
+QString unusableText(const QString& profile, const QString& what)
+{
+    return QStringLiteral("Офисной программе недоступна её папка настроек %1: %2")
+        .arg(QDir::toNativeSeparators(profile), what);
 }
 
 QString deniedText(const Fault& f)
@@ -107,18 +118,18 @@ QString deniedText(const Fault& f)
 }
 
 // The sentence of the refusal: the profile folder, what is at fault in it
-// and whose it is, and how to give it back to the user: what another user
-// owns is given back by the administrator (chown), the user's own rights
-// by the user (chmod).
+// and whose it is, and how to give `givenBack` back to the user: what
+// another user owns is given back by the administrator (chown), the user's
+// own rights by the user (chmod).
 QString causeText(const QString& profile, const Fault& f, const QString& givenBack)
 {
-    QString text = QStringLiteral("Офисной программе недоступна её папка настроек %1: %2")
-                       .arg(QDir::toNativeSeparators(profile), deniedText(f));
+    QString text = unusableText(profile, deniedText(f));
     if (f.denied == Denied::ReadOnlyDisk)
         return text + QLatin1Char('.');
-    if (const QString owner = ownerOf(f.path); !owner.isEmpty())
-        text += QStringLiteral(" (её владелец — пользователь %1)").arg(owner);
-    if (ownedByUser(f.path))
+    const std::optional<uid_t> owner = ownerOf(f.path);
+    if (owner)
+        text += QStringLiteral(" (её владелец — пользователь %1)").arg(userNamed(*owner));
+    if (owner == ::geteuid())
         return text
             + QStringLiteral(". Верните себе права на неё командой «chmod -R u+rwX %1» и повторите.").arg(quoted(givenBack));
     return text + QStringLiteral(". Верните её пользователю %1 командой «sudo chown -R %1: %2» и повторите.")
@@ -136,26 +147,17 @@ std::optional<Error> profileUnusable(const QString& profile)
     while (!QFileInfo::exists(existing) && QFileInfo(existing).absolutePath() != existing)
         existing = QFileInfo(existing).absolutePath();
     Fault fault;
-    if (existing != folder) {
+    if (existing != folder)
         fault = {existing, deniedFor(existing)};
-    } else if (!info.isDir()) {
+    else if (!info.isDir())
         return Error::withCause(ErrorKind::NotStarted,
-                                QStringLiteral("Офисной программе недоступна её папка настроек %1: на месте папки "
-                                               "находится файл.")
-                                    .arg(QDir::toNativeSeparators(profile)));
-    } else if (const Denied d = deniedFor(folder);
-               d != Denied::Nothing && d != Denied::ReadOnlyDisk && ownedByUser(folder)) {
-        // The office gives the user's own profile folder back its rights
-        // as it starts (what it holds is judged once it has).
-    } else {
+                                unusableText(profile, QStringLiteral("на месте папки находится файл.")));
+    else if (!givenBackByTheOffice(folder))
         fault = faultIn(folder);
-    }
-    if (fault.denied != Denied::Nothing) {
-        // What is given back: the whole profile folder, or the folder it is
-        // to be made in.
-        const bool inside = fault.path == folder || fault.path.startsWith(folder + QLatin1Char('/'));
-        return Error::withCause(ErrorKind::NotStarted, causeText(profile, fault, inside ? folder : fault.path));
-    }
+    // What is given back is the profile folder, or the folder it is to be
+    // made in: the folder that exists.
+    if (fault.denied != Denied::Nothing)
+        return Error::withCause(ErrorKind::NotStarted, causeText(profile, fault, existing));
 
     QStorageInfo disk(existing);
     disk.refresh();

@@ -20,11 +20,11 @@ const QString kRegistry = QStringLiteral("http://openoffice.org/2001/registry");
 const QString kSchema = QStringLiteral("http://www.w3.org/2001/XMLSchema");
 const QString kSchemaInstance = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
 
-// The root is of the registry's namespace; the elements inside it (item,
-// prop, node, value) are of none.
 // A folder where the file goes: nothing reads or writes it.
 const char* const kFolderInPlace = "на месте файла находится папка";
 
+// The root is of the registry's namespace; the elements inside it (item,
+// prop, node, value) are of none.
 bool isRoot(const QXmlStreamReader& r)
 {
     return r.namespaceUri() == kRegistry && r.name() == QLatin1StringView("items");
